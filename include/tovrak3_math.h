@@ -1,0 +1,79 @@
+/* tovrak3_math: measurement arithmetic for test-and-measurement hosts.
+ *
+ * Four functions, no state: every call reads only its arguments, writes only
+ * the outputs named below, never allocates, never fails and never changes the
+ * caller's floating-point modes. Any function may be called from any thread at
+ * any time. Results are bit-exact: IEEE 754 binary64, each operation rounded
+ * on its own to nearest, ties to even.
+ */
+#ifndef TOVRAK3_MATH_H
+#define TOVRAK3_MATH_H
+
+#include <stdint.h>
+
+#define TOVRAK3_MATH_VERSION_MAJOR 1
+#define TOVRAK3_MATH_VERSION_MINOR 0
+
+#if defined(_WIN32)
+#  if defined(TOVRAK3_MATH_BUILDING)
+#    define TOVRAK3_MATH_API __declspec(dllexport)
+#  else
+#    define TOVRAK3_MATH_API __declspec(dllimport)
+#  endif
+#  define TOVRAK3_MATH_CALL __cdecl
+#else
+#  define TOVRAK3_MATH_API __attribute__((visibility("default")))
+#  define TOVRAK3_MATH_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Translates `count` raw 14-bit converter code words into physical values in
+ * the unit of `fullScale`: results[i] = fullScale * (k - 8192) / 8192 with
+ * k = codes[i] & 0x3FFF, correctly rounded (one rounding). Code 8192 is zero,
+ * code 0 is -fullScale; bits 14 and 15 are ignored.
+ * A `count` of zero or less touches nothing (both pointers may then be null).
+ * Otherwise `codes` holds `count` readable words and `results` room for
+ * `count` values; both belong to the caller and must not overlap. */
+TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResults(
+    double fullScale, const uint16_t* codes, double* results, int32_t count);
+
+/* As tovrak3Math_translateResults, in binary32: `fullScale` is widened
+ * exactly, the product formed exactly and rounded once to float on store. */
+TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(
+    float fullScale, const uint16_t* codes, float* results, int32_t count);
+
+/* Judges `measured` against `reference` with an absolute `tolerance` in the
+ * same unit. Both values are first rounded to seven significant decimal
+ * digits; the tolerance is widened by the factor 1.000000001.
+ * Returns 0 when |measured - reference| <= tolerance * 1.000000001 (or the
+ * comparison is unordered, a NaN), otherwise 1.
+ * `deviationOut` may be null; otherwise it receives the absolute deviation of
+ * the two rounded values, whatever the verdict. */
+TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(
+    double measured, double reference, double tolerance, double* deviationOut);
+
+/* Judges `measured` against `reference` with a `tolerance` in percent of
+ * `normValue`, at the resolution of the tolerance's two significant digits.
+ * The deviation is (measured - reference) * 100 / normValue percent.
+ * Returns 0 when the deviation, counted in units of the tolerance's second
+ * digit (rounded half up), does not exceed the tolerance; otherwise 1.
+ * Zero, negative, NaN or infinite tolerances pass only equal values; a zero or
+ * NaN `normValue` fails.
+ * `toleranceText` and `deviationText` each receive a right-aligned report
+ * text of two significant digits and its terminating zero, such as "   1.5"
+ * and "  -0.3", ">100.0" or "1.0e-06". Either may be null (the text is then
+ * not delivered); a non-null buffer must hold at least 10 bytes. Nothing past
+ * the terminating zero is written. When both point to one buffer it ends up
+ * holding the deviation text. */
+TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueProc(
+    double normValue, double reference, double measured, double tolerance,
+    char* toleranceText, char* deviationText);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOVRAK3_MATH_H */

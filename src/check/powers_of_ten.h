@@ -1,0 +1,15 @@
+#ifndef TOVRAK3_MATH_POWERS_OF_TEN_H
+#define TOVRAK3_MATH_POWERS_OF_TEN_H
+
+#include <cstdint>
+
+namespace tovrak3 {
+
+// 10^exponent exactly as glibc's pow(10.0, exponent) gives it, for every
+// exponent from -307 up (infinity above 308). The percent check's scale
+// exponents, 1 minus a rendered exponent, all lie in that range.
+double powerOfTen(int32_t exponent);
+
+}  // namespace tovrak3
+
+#endif

@@ -1,0 +1,98 @@
+// The tolerance and deviation texts of the percent-of-value check.
+//
+// Both show a two-digit whole number of units of 10^decimalClass. Classes 0
+// down to -5 have fixed-point rows, right-aligned: the tolerance in 6
+// characters, a deviation that is not negative in 7, a negative one in 7 with
+// the minus sign in the blank before its leading "0", except at classes -1
+// and 0, where it is right-aligned in 6 as the tolerance is. The class -5
+// rows need one character more. Finer classes print the value itself with
+// one decimal ("%3.1e"); deviations of class 1 and above read ">100.0".
+#include <charconv>
+#include <cstring>
+
+#include "check_digits.h"
+
+namespace tovrak3 {
+
+namespace {
+
+constexpr int32_t kFinestFixedClass = -5;
+constexpr int32_t kCoarsestFixedClass = 0;
+
+constexpr char kAboveHundred[] = ">100.0";
+constexpr char kBelowMinusHundred[] = "> -100.0";
+
+constexpr int kToleranceWidth = 6;
+constexpr int kDeviationWidth = 7;
+constexpr int kNegativeWholeOrTenthsWidth = 6;  // classes 0 and -1
+
+bool hasFixedPointRow(int32_t decimalClass) {
+    return decimalClass >= kFinestFixedClass && decimalClass <= kCoarsestFixedClass;
+}
+
+void copyText(const char* text, size_t length, char* target) {
+    std::memcpy(target, text, length);
+    target[length] = '\0';
+}
+
+// `units` (0 to 100) units of 10^-decimals with exactly `decimals` decimals
+// and a leading zero before the point, right-aligned in `width` characters.
+void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char* target) {
+    char text[kReportTextCapacity];
+    char* const end = text + sizeof text;
+    char* first = end;  // built backwards from the last digit
+    for (int place = 0; place <= decimals || units > 0; ++place) {
+        if (place == decimals && decimals > 0) {
+            *--first = '.';
+        }
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
+    }
+    if (negative) {
+        *--first = '-';
+    }
+    const int length = static_cast<int>(end - first);
+    const int padding = width > length ? width - length : 0;
+    std::memset(target, ' ', static_cast<size_t>(padding));
+    copyText(first, static_cast<size_t>(length), target + padding);
+}
+
+// The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300".
+void writeExponentForm(double value, char* target) {
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 1).ptr;
+    copyText(text, static_cast<size_t>(end - text), target);
+}
+
+}  // namespace
+
+void writeToleranceText(const ToleranceDigits& tolerance, char* target) {
+    int32_t mantissa = tolerance.mantissa;
+    int32_t decimalClass = tolerance.decimalClass;
+    // The rows of classes -2 to -5 hold two digits: a mantissa of 100 there
+    // shows as 10 units of the next class, the same value.
+    if (mantissa == 100 && decimalClass >= kFinestFixedClass && decimalClass <= -2) {
+        mantissa = 10;
+        ++decimalClass;
+    }
+    if (hasFixedPointRow(decimalClass)) {
+        writeFixedPoint(false, mantissa, -decimalClass, kToleranceWidth, target);
+    } else {
+        writeExponentForm(tolerance.value, target);
+    }
+}
+
+void writeDeviationText(const DeviationDigits& deviation, char* target) {
+    const int32_t decimalClass = deviation.decimalClass;
+    if (decimalClass > kCoarsestFixedClass) {
+        const char* text = deviation.negative ? kBelowMinusHundred : kAboveHundred;
+        copyText(text, std::strlen(text), target);
+    } else if (decimalClass >= kFinestFixedClass) {
+        const int width = deviation.negative && decimalClass >= -1 ? kNegativeWholeOrTenthsWidth : kDeviationWidth;
+        writeFixedPoint(deviation.negative, deviation.count, -decimalClass, width, target);
+    } else {
+        writeExponentForm(deviation.negative ? -deviation.magnitude : deviation.magnitude, target);
+    }
+}
+
+}  // namespace tovrak3
