@@ -1,11 +1,11 @@
 // The tolerance and deviation texts of the percent-of-value check.
 //
 // Both show a two-digit whole number of units of 10^decimalClass. Classes 0
-// down to -5 have fixed-point rows, right-aligned: the tolerance in 6
-// characters, a deviation that is not negative in 7, a negative one in 7 with
-// the minus sign in the blank before its leading "0", except at classes -1
-// and 0, where it is right-aligned in 6 as the tolerance is. The class -5
-// rows need one character more. Finer classes print the value itself with
+// down to -5 have fixed-point rows: the tolerance right-aligned in 6
+// characters (the class -5 row needs 7), a deviation that is not negative as
+// the tolerance with one more blank in front, a negative one with the minus
+// sign in that blank before its leading "0", except at classes -1 and 0,
+// where it is right-aligned in 6 as the tolerance is. Finer classes print the value itself with
 // one decimal ("%3.1e"); deviations of class 1 and above read ">100.0".
 #include <charconv>
 #include <cstring>
@@ -23,7 +23,7 @@ constexpr char kAboveHundred[] = ">100.0";
 constexpr char kBelowMinusHundred[] = "> -100.0";
 
 constexpr int kToleranceWidth = 6;
-constexpr int kDeviationWidth = 7;
+constexpr int kNegativeDeviationWidth = 7;
 constexpr int kNegativeWholeOrTenthsWidth = 6;  // classes 0 and -1
 
 bool hasFixedPointRow(int32_t decimalClass) {
@@ -87,9 +87,13 @@ void writeDeviationText(const DeviationDigits& deviation, char* target) {
     if (decimalClass > kCoarsestFixedClass) {
         const char* text = deviation.negative ? kBelowMinusHundred : kAboveHundred;
         copyText(text, std::strlen(text), target);
+    } else if (decimalClass >= kFinestFixedClass && !deviation.negative) {
+        // The tolerance's layout with one more blank in front.
+        target[0] = ' ';
+        writeFixedPoint(false, deviation.count, -decimalClass, kToleranceWidth, target + 1);
     } else if (decimalClass >= kFinestFixedClass) {
-        const int width = deviation.negative && decimalClass >= -1 ? kNegativeWholeOrTenthsWidth : kDeviationWidth;
-        writeFixedPoint(deviation.negative, deviation.count, -decimalClass, width, target);
+        const int width = decimalClass >= -1 ? kNegativeWholeOrTenthsWidth : kNegativeDeviationWidth;
+        writeFixedPoint(true, deviation.count, -decimalClass, width, target);
     } else {
         writeExponentForm(deviation.negative ? -deviation.magnitude : deviation.magnitude, target);
     }
