@@ -1,19 +1,24 @@
 /* A test station's use of tovrak3_math: load the library by file name, look
  * the functions up by name, translate a block of converter code words, derive
- * measured quantities and judge each against its reference, then print a
- * fixed-width test report.
+ * measured quantities and judge each against its reference with both checks,
+ * then print a fixed-width test report.
  *
  *   test_station [--library FILE] [--full-scale VOLTS] [--codes FILE]
  *
  * Without --codes the block is simulated: a 1 kHz sine of 4 V amplitude on a
  * 0.25 V offset, sampled at 64 kHz with a little noise. A code file holds raw
- * little-endian 16-bit words. */
+ * little-endian 16-bit words, as a converter card delivers them.
+ *
+ * Exit status: 0 every check passed, 1 a check failed, 2 the station could
+ * not test (bad arguments, unreadable code file, library not loadable). */
 #include <errno.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+enum { EXIT_ALL_PASSED = 0, EXIT_CHECK_FAILED = 1, EXIT_CANNOT_TEST = 2 };
 
 /* Any function pointer; converted to the real type before the call. */
 typedef void (*AnyFunction)(void);
@@ -27,7 +32,11 @@ static AnyFunction findFunction(LibraryHandle library, const char* name) {
     return (AnyFunction)GetProcAddress(library, name);
 }
 static void closeLibrary(LibraryHandle library) { FreeLibrary(library); }
-static const char* loaderError(void) { return "LoadLibrary failed"; }
+static const char* loaderError(void) {
+    static char message[64];
+    snprintf(message, sizeof message, "LoadLibrary failed with error %lu", (unsigned long)GetLastError());
+    return message;
+}
 #else
 #include <dlfcn.h>
 #define DEFAULT_LIBRARY "libtovrak3_math.so.1"
@@ -44,12 +53,21 @@ static void closeLibrary(LibraryHandle library) { dlclose(library); }
 static const char* loaderError(void) { return dlerror(); }
 #endif
 
-#define SAMPLE_COUNT 4096
-#define MAX_CODE_WORDS (1 << 24)
+#define SIMULATED_SAMPLES 4096
+/* A sanity bound on code files; far beyond any block a station takes at once. */
+#define MAX_CODE_WORDS (1L << 24)
+/* Every report text of the percent check fits in 10 bytes. */
+#define REPORT_TEXT_SIZE 10
 
 typedef void (*TranslateResults)(double, const uint16_t*, double*, int32_t);
 typedef int32_t (*CheckValueAbs)(double, double, double, double*);
 typedef int32_t (*CheckValueProc)(double, double, double, double, char*, char*);
+
+typedef struct {
+    TranslateResults translateResults;
+    CheckValueAbs checkValueAbs;
+    CheckValueProc checkValueProc;
+} Functions;
 
 typedef struct {
     const char* libraryPath;
@@ -58,10 +76,22 @@ typedef struct {
 } Options;
 
 static void usage(FILE* out) {
-    fprintf(out, "usage: test_station [--library FILE] [--full-scale VOLTS] [--codes FILE]\n");
+    fprintf(out,
+            "usage: test_station [--library FILE] [--full-scale VOLTS] [--codes FILE]\n"
+            "  --library FILE      the tovrak3_math library to load (default %s)\n"
+            "  --full-scale VOLTS  the converter's full scale, a positive number (default 10)\n"
+            "  --codes FILE        raw little-endian 16-bit code words (default: a simulated sine)\n",
+            DEFAULT_LIBRARY);
 }
 
-/* Returns 0 and fills `options`, or prints one line and returns non-zero. */
+/* Prints one line about a bad command line and returns the exit status. */
+static int badUsage(const char* what, const char* argument) {
+    fprintf(stderr, "test_station: %s '%s' (try --help)\n", what, argument);
+    return EXIT_CANNOT_TEST;
+}
+
+/* Returns 0 and fills `options`, or prints one line and returns the exit
+ * status; -1 when the usage was asked for and printed. */
 static int parseOptions(int argc, char** argv, Options* options) {
     options->libraryPath = DEFAULT_LIBRARY;
     options->fullScale = 10.0;
@@ -70,13 +100,14 @@ static int parseOptions(int argc, char** argv, Options* options) {
         const char* option = argv[i];
         if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
             usage(stdout);
-            exit(0);
+            return -1;
         }
-        if (i + 1 >= argc ||
-            (strcmp(option, "--library") != 0 && strcmp(option, "--full-scale") != 0 && strcmp(option, "--codes") != 0)) {
-            fprintf(stderr, "test_station: %s '%s'\n", i + 1 >= argc ? "missing value after" : "unknown option", option);
-            usage(stderr);
-            return 2;
+        if (strcmp(option, "--library") != 0 && strcmp(option, "--full-scale") != 0 &&
+            strcmp(option, "--codes") != 0) {
+            return badUsage(option[0] == '-' ? "unknown option" : "unexpected argument", option);
+        }
+        if (i + 1 >= argc) {
+            return badUsage("missing value after", option);
         }
         const char* value = argv[++i];
         if (strcmp(option, "--library") == 0) {
@@ -87,40 +118,59 @@ static int parseOptions(int argc, char** argv, Options* options) {
             char* end = NULL;
             errno = 0;
             options->fullScale = strtod(value, &end);
-            if (end == value || *end != '\0' || errno != 0 || !isfinite(options->fullScale) || options->fullScale <= 0) {
-                fprintf(stderr, "test_station: --full-scale needs a positive number of volts, not '%s'\n", value);
-                return 2;
+            if (end == value || *end != '\0' || errno != 0 || !isfinite(options->fullScale) ||
+                options->fullScale <= 0) {
+                return badUsage("--full-scale needs a positive number of volts, not", value);
             }
         }
     }
     return 0;
 }
 
-/* Reads raw little-endian 16-bit code words; returns their count or -1. */
+/* Reads raw little-endian 16-bit code words into a new array; returns their
+ * count, or prints one line and returns -1. */
 static long readCodeWords(const char* path, uint16_t** codes) {
+    *codes = NULL;
     FILE* file = fopen(path, "rb");
     if (file == NULL) {
         fprintf(stderr, "test_station: cannot open '%s': %s\n", path, strerror(errno));
         return -1;
     }
-    *codes = malloc(sizeof(uint16_t) * MAX_CODE_WORDS);
-    unsigned char pair[2];
     long count = 0;
+    long capacity = 0;
+    unsigned char pair[2];
     size_t got = 0;
-    while (*codes != NULL && count < MAX_CODE_WORDS && (got = fread(pair, 1, 2, file)) == 2) {
+    const char* problem = NULL;
+    while ((got = fread(pair, 1, 2, file)) == 2) {
+        if (count == MAX_CODE_WORDS) {
+            problem = "holds more than 16777216 code words";
+            break;
+        }
+        if (count == capacity) {
+            capacity = capacity == 0 ? 4096 : 2 * capacity;
+            uint16_t* grown = realloc(*codes, sizeof(uint16_t) * (size_t)capacity);
+            if (grown == NULL) {
+                problem = "does not fit in memory";
+                break;
+            }
+            *codes = grown;
+        }
         (*codes)[count++] = (uint16_t)(pair[0] | (pair[1] << 8));
     }
-    const int failed = ferror(file);
-    const int trailingByte = got == 1;
-    const int tooLong = count == MAX_CODE_WORDS && fread(pair, 1, 1, file) == 1;
+    const int readError = ferror(file) ? errno : 0;
     fclose(file);
-    if (*codes == NULL || failed || trailingByte || tooLong || count == 0) {
-        fprintf(stderr, "test_station: '%s' %s\n", path,
-                *codes == NULL ? "does not fit in memory"
-                : failed       ? "cannot be read"
-                : trailingByte ? "has an odd number of bytes; expected 16-bit code words"
-                : tooLong      ? "holds more than 16777216 code words"
-                               : "holds no code words");
+    if (problem == NULL && readError != 0) {
+        fprintf(stderr, "test_station: cannot read '%s': %s\n", path, strerror(readError));
+        problem = "";
+    } else if (problem == NULL && got == 1) {
+        problem = "has an odd number of bytes; expected 16-bit code words";
+    } else if (problem == NULL && count == 0) {
+        problem = "holds no code words";
+    }
+    if (problem != NULL) {
+        if (problem[0] != '\0') {
+            fprintf(stderr, "test_station: '%s' %s\n", path, problem);
+        }
         free(*codes);
         *codes = NULL;
         return -1;
@@ -142,101 +192,147 @@ static void simulateCodeWords(double fullScale, uint16_t* codes, long count) {
     }
 }
 
+/* Looks the three functions the station uses up by name. */
+static int findFunctions(LibraryHandle library, Functions* functions) {
+    functions->translateResults = (TranslateResults)findFunction(library, "tovrak3Math_translateResults");
+    functions->checkValueAbs = (CheckValueAbs)findFunction(library, "tovrak3Math_povCheckValueAbs");
+    functions->checkValueProc = (CheckValueProc)findFunction(library, "tovrak3Math_povCheckValueProc");
+    return functions->translateResults != NULL && functions->checkValueAbs != NULL &&
+           functions->checkValueProc != NULL;
+}
+
 typedef struct {
-    const char* name;
-    const char* unit;
-    double measured;
-    double reference;
-    double absoluteTolerance;
-    double percentTolerance;  /* of the reference's full scale */
-} Quantity;
+    double mean;
+    double positivePeak;
+    double negativePeak;
+    double acRms;
+} Measurements;
 
-int main(int argc, char** argv) {
-    Options options;
-    const int badOptions = parseOptions(argc, argv, &options);
-    if (badOptions != 0) {
-        return badOptions;
-    }
-
-    LibraryHandle library = openLibrary(options.libraryPath);
-    if (library == NULL) {
-        fprintf(stderr, "test_station: cannot load '%s': %s\n", options.libraryPath, loaderError());
-        return 1;
-    }
-    TranslateResults translateResults = (TranslateResults)findFunction(library, "tovrak3Math_translateResults");
-    CheckValueAbs checkValueAbs = (CheckValueAbs)findFunction(library, "tovrak3Math_povCheckValueAbs");
-    CheckValueProc checkValueProc = (CheckValueProc)findFunction(library, "tovrak3Math_povCheckValueProc");
-    if (translateResults == NULL || checkValueAbs == NULL || checkValueProc == NULL) {
-        fprintf(stderr, "test_station: '%s' lacks a tovrak3Math function; is it the right library?\n",
-                options.libraryPath);
-        closeLibrary(library);
-        return 1;
-    }
-
-    uint16_t* codes = NULL;
-    long count = SAMPLE_COUNT;
-    if (options.codesPath != NULL) {
-        count = readCodeWords(options.codesPath, &codes);
-    } else if ((codes = malloc(sizeof(uint16_t) * SAMPLE_COUNT)) != NULL) {
-        simulateCodeWords(options.fullScale, codes, count);
-    }
-    double* volts = codes != NULL ? malloc(sizeof(double) * (size_t)count) : NULL;
-    if (codes == NULL || volts == NULL || count < 0) {
-        if (options.codesPath == NULL || count >= 0) {
-            fprintf(stderr, "test_station: out of memory\n");
-        }
-        free(codes);
-        closeLibrary(library);
-        return 1;
-    }
-    translateResults(options.fullScale, codes, volts, (int32_t)count);
-
+static Measurements measure(const double* volts, long count) {
     double sum = 0.0;
-    double peak = volts[0];
-    double trough = volts[0];
     double sumOfSquares = 0.0;
+    Measurements m = {0.0, volts[0], volts[0], 0.0};
     for (long i = 0; i < count; ++i) {
         sum += volts[i];
         sumOfSquares += volts[i] * volts[i];
-        peak = volts[i] > peak ? volts[i] : peak;
-        trough = volts[i] < trough ? volts[i] : trough;
+        m.positivePeak = volts[i] > m.positivePeak ? volts[i] : m.positivePeak;
+        m.negativePeak = volts[i] < m.negativePeak ? volts[i] : m.negativePeak;
     }
-    const double mean = sum / (double)count;
-    const double rms = sqrt(sumOfSquares / (double)count - mean * mean);
+    m.mean = sum / (double)count;
+    const double variance = sumOfSquares / (double)count - m.mean * m.mean;
+    m.acRms = sqrt(variance > 0.0 ? variance : 0.0);
+    return m;
+}
 
-    const Quantity quantities[] = {
-        {"DC offset", "V", mean, 0.25, 0.005, 0.1},
-        {"positive peak", "V", peak, 4.25, 0.01, 0.25},
-        {"negative peak", "V", trough, -3.75, 0.01, 0.25},
-        {"AC RMS", "V", rms, 2.828427, 0.001, 0.05},
-        {"peak-to-peak", "V", peak - trough, 8.0, 0.01, 0.025},
+/* One line of the test plan: a quantity, its reference and both tolerances. */
+typedef struct {
+    const char* name;
+    double measured;
+    double reference;
+    double absoluteTolerance; /* volts */
+    double percentTolerance;  /* of full scale */
+} Quantity;
+
+/* Report columns: quantity and values | absolute check | percent check. */
+#define REPORT_RULE \
+    "-------------------------------------------------------------------------------------------------"
+
+static void printHeader(const Options* options, long count) {
+    printf("tovrak3_math test station\n");
+    printf("  library     %s\n", options->libraryPath);
+    if (options->codesPath != NULL) {
+        printf("  signal      %ld code words from %s\n", count, options->codesPath);
+    } else {
+        printf("  signal      simulated 1 kHz sine, 4 V amplitude on 0.25 V, %ld samples at 64 kHz\n", count);
+    }
+    printf("  full scale  %g V\n\n", options->fullScale);
+    printf("%-38s | %-26s | %s\n", "", "absolute check", "check in % of full scale");
+    printf("%-14s %11s %11s | %8s %9s %-7s | %9s %9s %s\n", "quantity", "measured V", "reference V", "tol. V",
+           "dev. V", "verdict", "tol. %", "dev. %", "verdict");
+    printf("%s\n", REPORT_RULE);
+}
+
+/* Judges one quantity with both checks, prints its row; returns the number of
+ * failed checks. */
+static int reportQuantity(const Functions* functions, double fullScale, const Quantity* q) {
+    double deviation = 0.0;
+    char toleranceText[REPORT_TEXT_SIZE];
+    char deviationText[REPORT_TEXT_SIZE];
+    const int32_t absFailed = functions->checkValueAbs(q->measured, q->reference, q->absoluteTolerance, &deviation);
+    const int32_t procFailed = functions->checkValueProc(fullScale, q->reference, q->measured, q->percentTolerance,
+                                                         toleranceText, deviationText);
+    printf("%-14s %11.6f %11.6f | %8.6f %9.3e %-7s | %9s %9s %s\n", q->name, q->measured, q->reference,
+           q->absoluteTolerance, deviation, absFailed ? "FAIL" : "pass", toleranceText, deviationText,
+           procFailed ? "FAIL" : "pass");
+    return absFailed + procFailed;
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    const int parsed = parseOptions(argc, argv, &options);
+    if (parsed != 0) {
+        return parsed < 0 ? EXIT_ALL_PASSED : parsed;
+    }
+
+    uint16_t* codes = NULL;
+    long count = SIMULATED_SAMPLES;
+    if (options.codesPath != NULL) {
+        count = readCodeWords(options.codesPath, &codes);
+        if (count < 0) {
+            return EXIT_CANNOT_TEST;
+        }
+    } else if ((codes = malloc(sizeof(uint16_t) * SIMULATED_SAMPLES)) != NULL) {
+        simulateCodeWords(options.fullScale, codes, count);
+    }
+    double* volts = codes != NULL ? malloc(sizeof(double) * (size_t)count) : NULL;
+    if (volts == NULL) {
+        fprintf(stderr, "test_station: out of memory\n");
+        free(codes);
+        return EXIT_CANNOT_TEST;
+    }
+
+    LibraryHandle library = openLibrary(options.libraryPath);
+    Functions functions;
+    if (library == NULL || !findFunctions(library, &functions)) {
+        if (library == NULL) {
+            fprintf(stderr, "test_station: cannot load '%s': %s\n", options.libraryPath, loaderError());
+        } else {
+            fprintf(stderr, "test_station: '%s' lacks a tovrak3Math function; is it the right library?\n",
+                    options.libraryPath);
+            closeLibrary(library);
+        }
+        free(volts);
+        free(codes);
+        return EXIT_CANNOT_TEST;
+    }
+
+    functions.translateResults(options.fullScale, codes, volts, (int32_t)count);
+    const Measurements m = measure(volts, count);
+
+    /* The unit's test plan: its output must be the sine described above. */
+    const Quantity plan[] = {
+        {"DC offset", m.mean, 0.25, 0.005, 0.1},
+        {"positive peak", m.positivePeak, 4.25, 0.01, 0.25},
+        {"negative peak", m.negativePeak, -3.75, 0.01, 0.25},
+        {"peak-to-peak", m.positivePeak - m.negativePeak, 8.0, 0.01, 0.025},
+        {"AC RMS", m.acRms, 2.828427, 0.001, 0.05},
     };
-    const int quantityCount = (int)(sizeof quantities / sizeof quantities[0]);
+    const int quantityCount = (int)(sizeof plan / sizeof plan[0]);
 
-    printf("tovrak3_math test station: %ld samples, full scale %.3f V, %s\n\n", count, options.fullScale,
-           options.codesPath != NULL ? options.codesPath : "simulated 1 kHz sine on 0.25 V");
-    printf("%-14s %12s %12s | %12s %4s | %8s %9s %4s\n", "quantity", "measured", "reference", "abs. dev.", "abs",
-           "tol. %FS", "dev. %FS", "%");
-    printf("%.*s\n", 92, "--------------------------------------------------------------------------------------------");
+    printHeader(&options, count);
     int failures = 0;
     for (int i = 0; i < quantityCount; ++i) {
-        const Quantity* q = &quantities[i];
-        double deviation = 0.0;
-        char toleranceText[10];
-        char deviationText[10];
-        const int32_t absVerdict = checkValueAbs(q->measured, q->reference, q->absoluteTolerance, &deviation);
-        const int32_t procVerdict = checkValueProc(options.fullScale, q->reference, q->measured, q->percentTolerance,
-                                                   toleranceText, deviationText);
-        failures += absVerdict + procVerdict;
-        printf("%-14s %10.6f %s %10.6f %s | %12.3e %4s | %8s %9s %4s\n", q->name, q->measured, q->unit, q->reference,
-               q->unit, deviation, absVerdict ? "FAIL" : "pass", toleranceText, deviationText,
-               procVerdict ? "FAIL" : "pass");
+        failures += reportQuantity(&functions, options.fullScale, &plan[i]);
     }
-    printf("\n%s: %d of %d checks out of tolerance\n", failures == 0 ? "PASSED" : "FAILED", failures,
-           2 * quantityCount);
+    printf("%s\n", REPORT_RULE);
+    if (failures == 0) {
+        printf("PASSED: all %d checks within tolerance\n", 2 * quantityCount);
+    } else {
+        printf("FAILED: %d of %d checks out of tolerance\n", failures, 2 * quantityCount);
+    }
 
     free(volts);
     free(codes);
     closeLibrary(library);
-    return 0;
+    return failures == 0 ? EXIT_ALL_PASSED : EXIT_CHECK_FAILED;
 }

@@ -3,8 +3,10 @@
  * Four functions, no state: every call reads only its arguments, writes only
  * the outputs named below, never allocates, never fails and never changes the
  * caller's floating-point modes. Any function may be called from any thread at
- * any time. Results are bit-exact: IEEE 754 binary64, each operation rounded
- * on its own to nearest, ties to even.
+ * any time, with no set-up or clean-up call. The caller owns every array and
+ * buffer; no call keeps a pointer after it returns. Results are bit-exact:
+ * IEEE 754 binary64, each operation rounded on its own to nearest, ties to
+ * even, the same on every platform.
  */
 #ifndef TOVRAK3_MATH_H
 #define TOVRAK3_MATH_H
@@ -47,27 +49,37 @@ TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(
 
 /* Judges `measured` against `reference` with an absolute `tolerance` in the
  * same unit. Both values are first rounded to seven significant decimal
- * digits; the tolerance is widened by the factor 1.000000001.
- * Returns 0 when |measured - reference| <= tolerance * 1.000000001 (or the
- * comparison is unordered, a NaN), otherwise 1.
- * `deviationOut` may be null; otherwise it receives the absolute deviation of
- * the two rounded values, whatever the verdict. */
+ * digits (as "%.6e" writes them); the tolerance is widened by the factor
+ * 1.000000001 so that a decimal difference equal to it passes.
+ * Returns 0 when the rounded values differ by no more than
+ * tolerance * 1.000000001 (or when that comparison is unordered, a NaN),
+ * otherwise 1. A negative tolerance fails every pair. Exchanging `measured`
+ * and `reference` changes nothing.
+ * `deviationOut` may be null; otherwise it receives the absolute difference
+ * of the two rounded values, whatever the verdict. */
 TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(
     double measured, double reference, double tolerance, double* deviationOut);
 
 /* Judges `measured` against `reference` with a `tolerance` in percent of
  * `normValue`, at the resolution of the tolerance's two significant digits.
  * The deviation is (measured - reference) * 100 / normValue percent.
- * Returns 0 when the deviation, counted in units of the tolerance's second
- * digit (rounded half up), does not exceed the tolerance; otherwise 1.
- * Zero, negative, NaN or infinite tolerances pass only equal values; a zero or
- * NaN `normValue` fails.
+ * Returns 0 when the deviation's magnitude, counted in units of the
+ * tolerance's second digit (rounded half up; a deviation that is not zero
+ * counts at least one unit), does not exceed the tolerance in those units:
+ * against 1.5 every deviation below 1.55 passes. Otherwise returns 1.
+ * Zero, negative, NaN or infinite tolerances pass only equal values. A zero
+ * or NaN `normValue`, a NaN value, or a deviation too large to count in
+ * 32 bits fails.
  * `toleranceText` and `deviationText` each receive a right-aligned report
- * text of two significant digits and its terminating zero, such as "   1.5"
- * and "  -0.3", ">100.0" or "1.0e-06". Either may be null (the text is then
- * not delivered); a non-null buffer must hold at least 10 bytes. Nothing past
- * the terminating zero is written. When both point to one buffer it ends up
- * holding the deviation text. */
+ * text and its terminating zero: fixed-point at the tolerance's resolution
+ * from 1 down to 0.00001 ("   1.5", "  0.25", "0.00025"; the deviation
+ * one character wider when not negative: "    0.3", "  -0.3"), coarser
+ * when the deviation needs more than two digits ("    3.7"), ">100.0" or
+ * "> -100.0" from 100 percent on, and the "%3.1e" form elsewhere ("5.0e-05").
+ * Either pointer may be null (the text is then not delivered); a non-null
+ * buffer must hold at least 10 bytes. Nothing past the terminating zero is
+ * written. When both point to one buffer it ends up holding the deviation
+ * text. */
 TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueProc(
     double normValue, double reference, double measured, double tolerance,
     char* toleranceText, char* deviationText);

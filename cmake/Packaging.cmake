@@ -1,0 +1,50 @@
+# What `cmake --install` and CPack ship besides the library and its header:
+# a CMake package configuration with version compatibility, a pkg-config
+# file, and the .tar.gz and .deb archives.
+include(CMakePackageConfigHelpers)
+
+set(tovrak3_math_cmake_dir "${CMAKE_INSTALL_LIBDIR}/cmake/tovrak3_math")
+install(EXPORT tovrak3_math_targets
+    NAMESPACE tovrak3_math::
+    FILE tovrak3_mathTargets.cmake
+    DESTINATION "${tovrak3_math_cmake_dir}")
+configure_package_config_file(
+    "${PROJECT_SOURCE_DIR}/cmake/tovrak3_mathConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/tovrak3_mathConfig.cmake"
+    INSTALL_DESTINATION "${tovrak3_math_cmake_dir}")
+# 1.x serves every request for 1.y with y <= x; 2.0 will not pass for 1.0.
+write_basic_package_version_file(
+    "${PROJECT_BINARY_DIR}/tovrak3_mathConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    "${PROJECT_BINARY_DIR}/tovrak3_mathConfig.cmake"
+    "${PROJECT_BINARY_DIR}/tovrak3_mathConfigVersion.cmake"
+    DESTINATION "${tovrak3_math_cmake_dir}")
+
+# pkg-config: the way from the .pc file's folder back up to the prefix.
+file(RELATIVE_PATH pc_prefix_from_pcfiledir
+    "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" pc_prefix_from_pcfiledir "${pc_prefix_from_pcfiledir}")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/tovrak3_math.pc.in"
+    "${PROJECT_BINARY_DIR}/tovrak3_math.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/tovrak3_math.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+
+# CPack runs the same install, the CRC-32 re-stamp included, so the packaged
+# library verifies; stripping happens inside that install, before the stamp.
+set(CPACK_PACKAGE_NAME tovrak3_math)
+set(CPACK_PACKAGE_VENDOR "tovrak3_math developers")
+set(CPACK_PACKAGE_CONTACT "tovrak3_math developers <tovrak3-math@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+else()
+    set(CPACK_GENERATOR TGZ DEB)
+endif()
+# Debian package names allow no underscore.
+set(CPACK_DEBIAN_PACKAGE_NAME tovrak3-math)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+include(CPack)

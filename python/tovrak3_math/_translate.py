@@ -1,0 +1,71 @@
+"""Converter code words to physical values, in binary64 or binary32."""
+import ctypes
+
+import numpy as np
+
+from ._loader import library
+
+# A single call takes at most this many words (its count is a 32-bit int).
+_CALL_LIMIT = 2**31 - 1
+
+
+def code_words(codes):
+    """`codes` as a C-contiguous uint16 array, copied only when it must be.
+
+    Values that are not whole numbers from 0 to 65535 raise ValueError rather
+    than wrap around; non-numeric data raises TypeError.
+    """
+    array = np.asarray(codes)
+    if array.dtype != np.uint16:
+        array = _convert(array)
+    return np.ascontiguousarray(array)
+
+
+def _convert(array):
+    if array.dtype.kind not in "iuf":
+        raise TypeError("code words must be integers from 0 to 65535, not dtype %s" % array.dtype)
+    if array.size:
+        if array.dtype.kind == "f":
+            bad = ~np.isfinite(array) | (array != np.floor(array))
+            if bad.any():
+                raise ValueError("code word %r at index %s is not a whole number"
+                                 % (array[bad][0].item(), _first_index(bad)))
+        bad = (array < 0) | (array > 65535)
+        if bad.any():
+            raise ValueError("code word %r at index %s lies outside 0 to 65535"
+                             % (array[bad][0].item(), _first_index(bad)))
+    return array.astype(np.uint16)
+
+
+def _first_index(mask):
+    index = tuple(int(i) for i in np.argwhere(mask)[0])
+    return index[0] if len(index) == 1 else index
+
+
+def _translate(function, full_scale, codes, result_type, c_type):
+    words = code_words(codes)
+    results = np.empty(words.shape, dtype=result_type)
+    flat_words = words.reshape(-1)
+    flat_results = results.reshape(-1)
+    for start in range(0, flat_words.size, _CALL_LIMIT):
+        block = flat_words[start:start + _CALL_LIMIT]
+        function(full_scale,
+                 block.ctypes.data_as(ctypes.POINTER(ctypes.c_uint16)),
+                 flat_results[start:start + _CALL_LIMIT].ctypes.data_as(ctypes.POINTER(c_type)),
+                 block.size)
+    return results
+
+
+def translate(full_scale, codes):
+    """Code words (any array-like of whole numbers 0 to 65535) to float64
+    values in the unit of `full_scale`: full_scale * (k - 8192) / 8192 with
+    k = code & 0x3FFF, correctly rounded. The result has the shape of `codes`."""
+    return _translate(library().tovrak3Math_translateResults, float(full_scale), codes,
+                      np.float64, ctypes.c_double)
+
+
+def translate_float(full_scale, codes):
+    """As translate, in float32: `full_scale` is first rounded to float32 and
+    each value rounded once to float32."""
+    return _translate(library().tovrak3Math_translateResultsFloat, float(full_scale), codes,
+                      np.float32, ctypes.c_float)

@@ -1,0 +1,91 @@
+"""The archives CPack makes: what they hold, and that what they hold works.
+
+Run by ctest with CPACK_COMMAND, CPACK_CONFIG, PACKAGE_OUTPUT_DIR,
+CRC_STAMP and LIBRARY_FILE_NAME in the environment.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+
+import pytest
+
+LIBDIR = os.environ.get("INSTALL_LIBDIR", "lib")
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs)
+
+
+@pytest.fixture(scope="module")
+def output_dir():
+    """Makes the .tar.gz and the .deb once for the whole module."""
+    directory = os.environ["PACKAGE_OUTPUT_DIR"]
+    shutil.rmtree(directory, ignore_errors=True)
+    run(os.environ["CPACK_COMMAND"], "--config", os.environ["CPACK_CONFIG"], "-B", directory)
+    return directory
+
+
+def only_file(directory, suffix):
+    found = [name for name in os.listdir(directory) if name.endswith(suffix)]
+    assert len(found) == 1, "expected one %s archive in %s, found %s" % (suffix, directory, found)
+    return os.path.join(directory, found[0])
+
+
+def unpack_tar_gz(directory, target):
+    with tarfile.open(only_file(directory, ".tar.gz")) as archive:
+        archive.extractall(target)
+    (top,) = os.listdir(target)
+    return os.path.join(target, top)
+
+
+def unpack_deb(directory, target):
+    run("dpkg-deb", "-x", only_file(directory, ".deb"), target)
+    return os.path.join(target, "usr")
+
+
+@pytest.fixture(params=[unpack_tar_gz, unpack_deb], ids=["tar.gz", "deb"])
+def unpacked_prefix(request, output_dir, tmp_path):
+    """The install prefix as it lies inside one archive."""
+    return request.param(output_dir, str(tmp_path))
+
+
+@pytest.mark.parametrize("path", [
+    "include/tovrak3_math.h",
+    LIBDIR + "/cmake/tovrak3_math/tovrak3_mathConfig.cmake",
+    LIBDIR + "/cmake/tovrak3_math/tovrak3_mathConfigVersion.cmake",
+    LIBDIR + "/cmake/tovrak3_math/tovrak3_mathTargets.cmake",
+    LIBDIR + "/pkgconfig/tovrak3_math.pc",
+    LIBDIR + "/libtovrak3_math.so",
+    LIBDIR + "/libtovrak3_math.so.1",
+])
+def test_archive_holds(unpacked_prefix, path):
+    assert os.path.exists(os.path.join(unpacked_prefix, path))
+
+
+def test_packaged_library_verifies_its_crc32(unpacked_prefix):
+    library = os.path.join(unpacked_prefix, LIBDIR, os.environ["LIBRARY_FILE_NAME"])
+    result = subprocess.run([sys.executable, os.environ["CRC_STAMP"], "verify", library],
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+
+
+def test_packaged_library_is_stripped(unpacked_prefix):
+    library = os.path.join(unpacked_prefix, LIBDIR, os.environ["LIBRARY_FILE_NAME"])
+    assert ".symtab" not in run("readelf", "-S", "-W", library).stdout
+
+
+def test_pkg_config_file_follows_the_unpacked_tree(unpacked_prefix):
+    environment = dict(os.environ, PKG_CONFIG_PATH=os.path.join(unpacked_prefix, LIBDIR, "pkgconfig"))
+    cflags = run("pkg-config", "--cflags", "tovrak3_math", env=environment).stdout.split()
+    assert len(cflags) == 1 and cflags[0].startswith("-I")
+    assert os.path.isfile(os.path.join(cflags[0][2:], "tovrak3_math.h"))
+    libdir = run("pkg-config", "--variable=libdir", "tovrak3_math", env=environment).stdout.strip()
+    assert os.path.samefile(libdir, os.path.join(unpacked_prefix, LIBDIR))
+
+
+def test_deb_control_fields(output_dir):
+    deb = only_file(output_dir, ".deb")
+    fields = {field: run("dpkg-deb", "-f", deb, field).stdout.strip() for field in ("Package", "Version", "Depends")}
+    assert fields == {"Package": "tovrak3-math", "Version": "1.0", "Depends": "libc6, libstdc++6"}
