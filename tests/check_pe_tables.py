@@ -98,8 +98,11 @@ def main(argv):
     try:
         private = objdump(tool, "-p", path)
         headers = objdump(tool, "-h", path)
-    except (OSError, subprocess.CalledProcessError) as e:
-        sys.stderr.write("check_pe_tables: %s: objdump failed: %s\n" % (path, e))
+    except subprocess.CalledProcessError as e:
+        sys.stderr.write("check_pe_tables: %s: objdump cannot read it: %s\n" % (path, e.stderr.strip().splitlines()[-1] if e.stderr.strip() else e))
+        return 2
+    except OSError as e:
+        sys.stderr.write("check_pe_tables: cannot run %s: %s\n" % (tool, e.strerror or e))
         return 2
     if "file format pei-i386" not in private:
         sys.stderr.write("check_pe_tables: %s: not a 32-bit Windows image\n" % path)
