@@ -120,12 +120,17 @@ TEST(JudgeDeviation, WholeChecks) {
 }
 
 TEST(PowersOfTen, EqualThePowFunctionForEveryReachableExponent) {
+    EXPECT_EQ(tovrak3::powerOfTen(23), 1.0000000000000001e+23);
+#if !defined(__GLIBC__)
+    // Other C libraries' pow is no oracle (mingw's runs on the x87 at the
+    // caller's precision); the table proven on Linux is the one they use.
+    GTEST_SKIP() << "pow is exact on glibc only";
+#endif
     // The scale exponent is 1 minus a rendered exponent: -307 to 325.
     for (int32_t exponent = -307; exponent <= 325; ++exponent) {
         SCOPED_TRACE(exponent);
         EXPECT_EQ(tovrak3::powerOfTen(exponent), std::pow(10.0, static_cast<double>(exponent)));
     }
-    EXPECT_EQ(tovrak3::powerOfTen(23), 1.0000000000000001e+23);
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Runs every case of the shared table through the library's exports and
+// compares results, verdicts and texts bit for bit and byte for byte. After
+// each call the caller's x87 control word and MXCSR modes must be unchanged.
+//
+//   check_shared_cases TABLE [--x87-precision=53]
+//
+// With --x87-precision=53 (Windows) the x87 precision control is set to 53
+// bits first, as a host built with Microsoft's compiler runs; without it the
+// control word stays as the start-up code left it.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#if defined(_WIN32)
+#include <float.h>
+#endif
+
+#include "case_table.h"
+#include "fp_control.h"
+#include "test_support.h"
+#include "tovrak3_math.h"
+
+using case_table::Case;
+using case_table::Kind;
+using testing_support::bitsOf;
+using testing_support::doubleFromBits;
+using testing_support::floatFromBits;
+using testing_support::GuardedText;
+
+namespace {
+
+// What the library gave for one case, in the table's own line form.
+std::string run(const Case& c) {
+    Case got = c;
+    switch (c.kind) {
+        case Kind::translate: {
+            double result = 0;
+            tovrak3Math_translateResults(doubleFromBits(c.input[0]), &c.code, &result, 1);
+            got.result = bitsOf(result);
+            break;
+        }
+        case Kind::translateFloat: {
+            float result = 0;
+            tovrak3Math_translateResultsFloat(floatFromBits(static_cast<uint32_t>(c.input[0])), &c.code, &result, 1);
+            got.result = bitsOf(result);
+            break;
+        }
+        case Kind::abs: {
+            double deviation = 0;
+            got.verdict = tovrak3Math_povCheckValueAbs(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
+                                                       doubleFromBits(c.input[2]), &deviation);
+            got.result = bitsOf(deviation);
+            // The verdict must not depend on whether the deviation is wanted.
+            if (tovrak3Math_povCheckValueAbs(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
+                                             doubleFromBits(c.input[2]), nullptr) != got.verdict) {
+                got.verdict = -1;
+            }
+            break;
+        }
+        case Kind::proc: {
+            // The smallest buffers a caller may pass: 10 bytes between guards.
+            GuardedText toleranceText;
+            GuardedText deviationText;
+            got.verdict = tovrak3Math_povCheckValueProc(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
+                                                        doubleFromBits(c.input[2]), doubleFromBits(c.input[3]),
+                                                        toleranceText.text(), deviationText.text());
+            got.toleranceText = toleranceText.guardsIntact() ? toleranceText.str() : "<written past 10 bytes>";
+            got.deviationText = deviationText.guardsIntact() ? deviationText.str() : "<written past 10 bytes>";
+            break;
+        }
+    }
+    return case_table::format(got);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool set53 = argc == 3 && std::string(argv[2]) == "--x87-precision=53";
+    if (argc != 2 && !set53) {
+        std::fprintf(stderr, "usage: check_shared_cases TABLE [--x87-precision=53]\n");
+        return 2;
+    }
+    if (set53) {
+#if defined(_WIN32)
+        _controlfp(_PC_53, _MCW_PC);
+#else
+        std::fprintf(stderr, "check_shared_cases: --x87-precision=53 is for Windows builds only\n");
+        return 2;
+#endif
+    }
+    std::ifstream table(argv[1], std::ios::binary);
+    if (!table) {
+        std::fprintf(stderr, "check_shared_cases: %s: cannot be read\n", argv[1]);
+        return 2;
+    }
+
+    const fp_control::State before = fp_control::current();
+    int cases = 0;
+    int differences = 0;
+    std::string line;
+    for (int number = 1; std::getline(table, line); ++number) {
+        if (case_table::isComment(line)) {
+            continue;
+        }
+        Case c;
+        if (!case_table::parse(line, c)) {
+            std::fprintf(stderr, "check_shared_cases: %s:%d: not a case line: %s\n", argv[1], number, line.c_str());
+            return 2;
+        }
+        ++cases;
+        const std::string got = run(c);
+        const fp_control::State after = fp_control::current();
+        if (got != line) {
+            if (++differences <= 20) {
+                std::printf("%s:%d: want %s\n%*s got  %s\n", argv[1], number, line.c_str(),
+                            static_cast<int>(std::to_string(number).size() + std::string(argv[1]).size() + 2), "",
+                            got.c_str());
+            }
+        }
+        if (!fp_control::sameModes(before, after)) {
+            std::printf("%s:%d: the call changed the floating-point modes: x87 %04x -> %04x, MXCSR %08x -> %08x\n",
+                        argv[1], number, before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
+                        static_cast<unsigned>(after.mxcsr));
+            return 1;
+        }
+    }
+    if (cases == 0) {
+        std::fprintf(stderr, "check_shared_cases: %s: holds no cases\n", argv[1]);
+        return 2;
+    }
+    std::printf("%d cases, %d differ; x87 control word %04x (%d-bit precision), MXCSR %08x\n", cases, differences,
+                before.x87ControlWord, fp_control::x87PrecisionBits(before), static_cast<unsigned>(before.mxcsr));
+    return differences == 0 ? 0 : 1;
+}
