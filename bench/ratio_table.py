@@ -39,10 +39,10 @@ def main():
     parser.add_argument("executable")
     parser.add_argument("--repetitions", type=int, default=9)
     parser.add_argument("--min-time", type=float, default=0.2)
-    parser.add_argument("--smoke", action="store_true", help="one short repetition: proves the benchmarks run")
+    parser.add_argument("--smoke", action="store_true", help="two short repetitions: proves the benchmarks run")
     args = parser.parse_args()
     if args.smoke:
-        args.repetitions, args.min_time = 1, 0.01
+        args.repetitions, args.min_time = 2, 0.01  # two: the median needs repetitions
     t = run(args.executable, args.repetitions, args.min_time)
 
     print(f"medians of {args.repetitions} repetitions, CPU time")
