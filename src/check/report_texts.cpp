@@ -7,10 +7,10 @@
 // sign in that blank before its leading "0", except at classes -1 and 0,
 // where it is right-aligned in 6 as the tolerance is. Finer classes print the value itself with
 // one decimal ("%3.1e"); deviations of class 1 and above read ">100.0".
-#include <charconv>
 #include <cstring>
 
 #include "check_digits.h"
+#include "significant_digits.h"
 
 namespace tovrak3 {
 
@@ -57,11 +57,26 @@ void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char
     copyText(first, static_cast<size_t>(length), target + padding);
 }
 
-// The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300".
+// The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300". Only finite
+// values reach it.
 void writeExponentForm(double value, char* target) {
-    char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 1).ptr;
-    copyText(text, static_cast<size_t>(end - text), target);
+    const DecimalDigits rounded = roundToSignificantDigits(value, 2);
+    char* c = target;
+    if (rounded.negative) {
+        *c++ = '-';
+    }
+    *c++ = static_cast<char>('0' + rounded.digits / 10);
+    *c++ = '.';
+    *c++ = static_cast<char>('0' + rounded.digits % 10);
+    *c++ = 'e';
+    *c++ = rounded.exponent < 0 ? '-' : '+';
+    const int32_t exponent = rounded.exponent < 0 ? -rounded.exponent : rounded.exponent;
+    if (exponent >= 100) {  // at least two exponent digits, three when needed
+        *c++ = static_cast<char>('0' + exponent / 100);
+    }
+    *c++ = static_cast<char>('0' + exponent / 10 % 10);
+    *c++ = static_cast<char>('0' + exponent % 10);
+    *c = '\0';
 }
 
 }  // namespace

@@ -1,53 +1,119 @@
+// Rounding to significant decimal digits.
+//
+// Fast path: for a value whose decimal exponent e keeps 10^(n-1-e) within
+// 10^-22 to 10^22, that power is an exact binary64, so value * 10^(n-1-e)
+// (or value / 10^(e-n+1)) is the exact scaled value rounded once: off by at
+// most half a unit in the last place, below 2^-29 for a scaled value under
+// 10^7. Rounding it to a whole number gives the correctly rounded digits
+// unless its fraction lies within that error of one half; there, and for
+// every value outside the range, the exact conversion of std::to_chars
+// decides (a few in a million of the drawn values, and every exact tie).
+//
+// Reading seven digits back is one multiplication or division of two exact
+// binary64 values, the digits and 10^|e-6|, again a single correct rounding
+// (Clinger's fast path); outside |e-6| <= 22 std::from_chars reads them.
 #include "significant_digits.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
-
-#include "powers_of_ten.h"
 
 namespace tovrak3 {
 
 namespace {
 
-// 10^22 is the largest power of ten that binary64 holds exactly.
+// 10^0 to 10^22: every one exactly a binary64.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
 
-// Reads the "%.6e" rendering "[-]d.dddddde[+-]xx" back to the nearest
-// binary64. Seven digits times an exact power of ten (or divided by one) is
-// a single correctly rounded operation in our SSE2 arithmetic. The C++
-// library's own from_chars may do that same step on the x87 (32-bit mingw),
-// where it rounds twice at the default 64-bit precision and lands one unit
-// off; so it is left only the cases it handles with integer arithmetic.
-double readSevenDigits(const char* first, const char* last) {
-    const char* p = first;
-    const bool negative = *p == '-';
-    if (negative) {
-        ++p;
+constexpr uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The fast path serves up to seven digits: a scaled value below 10^7 < 2^24
+// is off by at most 2^-30, far inside this half-width around one half.
+constexpr int kMostFastDigits = 7;
+constexpr double kUndecidedHalfWidth = 0x1p-20;
+
+constexpr uint64_t kExponentMask = 0x7FF;
+constexpr int kExponentBias = 1023;
+
+// The exact conversion: the digits of to_chars(..., scientific, n - 1).
+DecimalDigits exactDigits(double value, int significantDigits) {
+    // "-d.<16 digits>e-308": at most 24 characters.
+    char text[32];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, significantDigits - 1).ptr;
+    DecimalDigits result{std::signbit(value), 0, 0};
+    const char* c = result.negative ? text + 1 : text;
+    for (; *c != 'e'; ++c) {
+        if (*c != '.') {
+            result.digits = result.digits * 10 + static_cast<uint64_t>(*c - '0');
+        }
     }
-    int32_t digits = *p++ - '0';
-    ++p;  // the decimal point
-    for (int i = 0; i < 6; ++i) {
-        digits = digits * 10 + (*p++ - '0');
+    ++c;  // the exponent always carries its sign
+    const bool negativeExponent = *c == '-';
+    for (++c; c != end; ++c) {
+        result.exponent = result.exponent * 10 + (*c - '0');
     }
-    ++p;  // the letter e
-    const bool negativeExponent = *p++ == '-';
-    int32_t exponent = 0;
-    while (p != last) {
-        exponent = exponent * 10 + (*p++ - '0');
+    if (negativeExponent) {
+        result.exponent = -result.exponent;
     }
-    const int32_t scale = (negativeExponent ? -exponent : exponent) - 6;
-    if (scale < -kLargestExactPower || scale > kLargestExactPower) {
-        double read = 0.0;
-        std::from_chars(first, last, read, std::chars_format::scientific);
-        return read;
-    }
-    const double magnitude = scale >= 0 ? static_cast<double>(digits) * powerOfTen(scale)
-                                        : static_cast<double>(digits) / powerOfTen(-scale);
-    return negative ? -magnitude : magnitude;
+    return result;
+}
+
+// The decimal exponent of a normal value, or one less, from its binary
+// exponent b: floor(b * log10(2)). Where the approximation of log10(2) makes
+// it two less, the caller takes the exact path.
+int32_t decimalExponentEstimate(double magnitude) {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int32_t binaryExponent = static_cast<int32_t>((bits >> 52) & kExponentMask) - kExponentBias;
+    return (binaryExponent * 78913) >> 18;  // 78913 / 2^18: log10(2) to six digits; >> floors
+}
+
+// magnitude * 10^power with an exact power, one rounding.
+double scaledByPowerOfTen(double magnitude, int power) {
+    return power >= 0 ? magnitude * kExactPowersOfTen[power] : magnitude / kExactPowersOfTen[-power];
 }
 
 }  // namespace
+
+DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
+    if (value == 0.0) {
+        return {std::signbit(value), 0, 0};
+    }
+    if (significantDigits > kMostFastDigits) {
+        return exactDigits(value, significantDigits);
+    }
+    const double magnitude = std::fabs(value);
+    const uint64_t smallest = kIntegerPowersOfTen[significantDigits - 1];  // 10^(n-1)
+    const uint64_t beyond = smallest * 10;                                 // 10^n
+    const int32_t estimate = decimalExponentEstimate(magnitude);
+    for (int32_t exponent = estimate; exponent <= estimate + 1; ++exponent) {
+        const int power = significantDigits - 1 - exponent;
+        if (power > kLargestExactPower || power < -kLargestExactPower) {
+            break;  // subnormals and the far decades
+        }
+        const double scaled = scaledByPowerOfTen(magnitude, power);
+        if (scaled >= static_cast<double>(beyond)) {
+            continue;  // the estimate was one too low
+        }
+        const double whole = std::trunc(scaled);
+        const double fraction = scaled - whole;  // exact
+        if (scaled < static_cast<double>(smallest) || std::fabs(fraction - 0.5) <= kUndecidedHalfWidth) {
+            break;  // at or too near a tie: only the exact conversion can tell
+        }
+        uint64_t digits = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+        int32_t digitsExponent = exponent;
+        if (digits == beyond) {  // 9.99..95 and up carries into the next decade
+            digits = smallest;
+            ++digitsExponent;
+        }
+        return {std::signbit(value), digits, digitsExponent};
+    }
+    return exactDigits(value, significantDigits);
+}
 
 double roundToSevenDigits(double value) {
     if (std::isnan(value)) {
@@ -56,10 +122,20 @@ double roundToSevenDigits(double value) {
     if (std::isinf(value)) {
         return value;
     }
-    // "-d.dddddde-308" is 14 characters; three exponent digits at most.
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
-    return readSevenDigits(text, written.ptr);
+    const DecimalDigits rounded = roundToSignificantDigits(value, 7);
+    const int power = rounded.exponent - 6;  // of the last digit
+    double magnitude;
+    if (power >= -kLargestExactPower && power <= kLargestExactPower) {
+        magnitude = scaledByPowerOfTen(static_cast<double>(rounded.digits), power);  // digits < 2^53: exact
+    } else {
+        // "ddddddde-330": the seven digits as a whole number and the power.
+        char text[16];
+        char* const exponentLetter = std::to_chars(text, text + 7, rounded.digits).ptr;
+        *exponentLetter = 'e';
+        const char* const end = std::to_chars(exponentLetter + 1, text + sizeof text, power).ptr;
+        std::from_chars(text, end, magnitude, std::chars_format::scientific);
+    }
+    return rounded.negative ? -magnitude : magnitude;
 }
 
 }  // namespace tovrak3

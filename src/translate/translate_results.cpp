@@ -2,24 +2,88 @@
 //
 // A code word carries a 14-bit bipolar offset-binary code k: 8192 is zero,
 // 0 is minus full scale. The result is fullScale * (k - 8192) / 8192 with a
-// single rounding: k * 2^-13 and the subtraction of 1 are exact, so the
-// multiplication by fullScale is the only operation that rounds.
+// single rounding.
+//
+// The general form, fullScale * (k * 2^-13 - 1.0), rounds only in the
+// multiplication: k * 2^-13 and the subtraction of 1 are exact. Wherever
+// step = fullScale * 2^-13 is exact (all but full scales so tiny that the
+// step loses bits as a subnormal), (k - 8192) * step is the same exact
+// product under the same single rounding, with one operation per sample
+// that rounds and none that depends on the previous one.
+#include <cstring>
+
 #include "tovrak3_math.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr uint16_t kCodeMask = 0x3FFF;     // bits 14 and 15 carry no code
-constexpr double kCodeStep = 0x1p-13;      // one step is fullScale / 8192
+constexpr uint16_t kCodeMask = 0x3FFF;  // bits 14 and 15 carry no code
+constexpr int32_t kZeroCode = 8192;
+constexpr double kCodeStep = 0x1p-13;   // one step is fullScale / 8192
+constexpr float kCodeStepFloat = 0x1p-13f;
+
+// k - 8192 as a double, exactly, without an int-to-double conversion: the
+// code as the low mantissa bits of 2^52 gives the double 2^52 + k, and
+// subtracting 2^52 + 8192 from it is exact.
+constexpr uint32_t kTwoToThe52HighWord = 0x43300000;
+constexpr double kTwoToThe52PlusZeroCode = 0x1p52 + kZeroCode;
+
+inline double centredCode(uint16_t codeWord) {
+    const uint64_t bits = uint64_t{kTwoToThe52HighWord} << 32 | (codeWord & kCodeMask);
+    double twoToThe52PlusCode;
+    std::memcpy(&twoToThe52PlusCode, &bits, sizeof bits);
+    return twoToThe52PlusCode - kTwoToThe52PlusZeroCode;
+}
 
 // Exact: an integer below 2^14 scaled by a power of two, minus one.
 inline double unitsOfFullScale(uint16_t codeWord) {
     return static_cast<double>(codeWord & kCodeMask) * kCodeStep - 1.0;
 }
 
+// results[i] = (k - 8192) * step for the whole block.
+void translateWithExactStep(double step, const uint16_t* codes, double* results, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples a round, each as centredCode() forms it: interleaving
+    // the masked words with zero words and then with the high word of 2^52
+    // builds the eight doubles 2^52 + k in two steps of shuffles, the least
+    // work per sample a 16-byte vector unit allows.
+    const __m128i codeMask = _mm_set1_epi16(static_cast<short>(kCodeMask));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i highWords = _mm_set1_epi32(static_cast<int>(kTwoToThe52HighWord));
+    const __m128d offset = _mm_set1_pd(kTwoToThe52PlusZeroCode);
+    const __m128d steps = _mm_set1_pd(step);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i words = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)), codeMask);
+        const __m128i low = _mm_unpacklo_epi16(words, zero);
+        const __m128i high = _mm_unpackhi_epi16(words, zero);
+        const __m128i pairs[4] = {_mm_unpacklo_epi32(low, highWords), _mm_unpackhi_epi32(low, highWords),
+                                  _mm_unpacklo_epi32(high, highWords), _mm_unpackhi_epi32(high, highWords)};
+        for (int pair = 0; pair < 4; ++pair) {
+            const __m128d centred = _mm_sub_pd(_mm_castsi128_pd(pairs[pair]), offset);
+            _mm_storeu_pd(results + i + 2 * pair, _mm_mul_pd(centred, steps));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        results[i] = centredCode(codes[i]) * step;
+    }
+}
+
 }  // namespace
 
 extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale, const uint16_t* codes,
                                                                double* results, int32_t count) {
+    const double step = fullScale * kCodeStep;
+    // False for a step that lost bits, and for NaN (kept on the general path
+    // so that its payload travels exactly as there).
+    if (step * 8192.0 == fullScale) {
+        translateWithExactStep(step, codes, results, count);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         results[i] = fullScale * unitsOfFullScale(codes[i]);
     }
@@ -27,6 +91,16 @@ extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale,
 
 extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float fullScale, const uint16_t* codes,
                                                                     float* results, int32_t count) {
+    // A float multiplication of two exact factors rounds the exact product
+    // once to float, as the general form does: |k - 8192| <= 8192 is exact
+    // in float, and so is the step unless it lost bits as a float subnormal.
+    const float step = fullScale * kCodeStepFloat;
+    if (step * 8192.0f == fullScale) {
+        for (int32_t i = 0; i < count; ++i) {
+            results[i] = static_cast<float>((codes[i] & kCodeMask) - kZeroCode) * step;
+        }
+        return;
+    }
     const double wideFullScale = fullScale;  // exact widening
     for (int32_t i = 0; i < count; ++i) {
         // At most 24 + 14 significant bits: the binary64 product is exact,
