@@ -5,8 +5,9 @@
 // characters (the class -5 row needs 7), a deviation that is not negative as
 // the tolerance with one more blank in front, a negative one with the minus
 // sign in that blank before its leading "0", except at classes -1 and 0,
-// where it is right-aligned in 6 as the tolerance is. Finer classes print the value itself with
-// one decimal ("%3.1e"); deviations of class 1 and above read ">100.0".
+// where it is right-aligned in 6 as the tolerance is. Finer classes print
+// the value itself with one decimal ("%3.1e"); deviations of class 1 and
+// above read ">100.0".
 #include <cstring>
 
 #include "check_digits.h"
@@ -30,31 +31,79 @@ bool hasFixedPointRow(int32_t decimalClass) {
     return decimalClass >= kFinestFixedClass && decimalClass <= kCoarsestFixedClass;
 }
 
-void copyText(const char* text, size_t length, char* target) {
-    std::memcpy(target, text, length);
-    target[length] = '\0';
+// Copies `size` bytes, 4 to 16, with two overlapping fixed-size moves: no
+// call, no loop, and not one byte past `size`.
+void copyShort(const char* text, size_t size, char* target) {
+    if (size >= 8) {
+        std::memcpy(target, text, 8);
+        std::memcpy(target + size - 8, text + size - 8, 8);
+    } else {
+        std::memcpy(target, text, 4);
+        std::memcpy(target + size - 4, text + size - 4, 4);
+    }
 }
 
-// `units` (0 to 100) units of 10^-decimals with exactly `decimals` decimals
-// and a leading zero before the point, right-aligned in `width` characters.
-void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char* target) {
-    char text[kReportTextCapacity];
-    char* const end = text + sizeof text;
-    char* first = end;  // built backwards from the last digit
+constexpr int kMostDecimals = -kFinestFixedClass;
+constexpr int kMostUnits = 100;
+constexpr int kFixedPointField = 8;
+
+// A number of units with its decimals, right-aligned in a field of blanks.
+struct FixedPointText {
+    char text[kFixedPointField];
+    int length;
+};
+
+// Every fixed-point text there is, formed once at compile time: `units` (0
+// to 100) units of 10^-decimals, with exactly `decimals` decimals and a
+// leading zero before the point ("0.05", "10.0", "100").
+constexpr FixedPointText fixedPointText(int units, int decimals) {
+    FixedPointText result{{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 0};
+    int position = kFixedPointField;
     for (int place = 0; place <= decimals || units > 0; ++place) {
         if (place == decimals && decimals > 0) {
-            *--first = '.';
+            result.text[--position] = '.';
         }
-        *--first = static_cast<char>('0' + units % 10);
+        result.text[--position] = static_cast<char>('0' + units % 10);
         units /= 10;
     }
-    if (negative) {
-        *--first = '-';
+    result.length = kFixedPointField - position;
+    return result;
+}
+
+struct FixedPointTable {
+    FixedPointText texts[kMostDecimals + 1][kMostUnits + 1];
+};
+
+constexpr FixedPointTable makeFixedPointTable() {
+    FixedPointTable table{};
+    for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+        for (int units = 0; units <= kMostUnits; ++units) {
+            table.texts[decimals][units] = fixedPointText(units, decimals);
+        }
     }
-    const int length = static_cast<int>(end - first);
-    const int padding = width > length ? width - length : 0;
-    std::memset(target, ' ', static_cast<size_t>(padding));
-    copyText(first, static_cast<size_t>(length), target + padding);
+    return table;
+}
+
+constexpr FixedPointTable kFixedPointTable = makeFixedPointTable();
+
+// The fixed-point text, signed if `negative`, right-aligned in `width`
+// characters (or as long as it needs).
+void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char* target) {
+    const FixedPointText& number = kFixedPointTable.texts[decimals][units];
+    char field[16];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field - 1;
+    std::memcpy(end - kFixedPointField, number.text, kFixedPointField);
+    *end = '\0';
+    int length = number.length;
+    if (negative) {
+        ++length;
+        *(end - length) = '-';
+    }
+    if (length < width) {
+        length = width;
+    }
+    copyShort(end - length, static_cast<size_t>(length) + 1, target);
 }
 
 // The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300". Only finite
@@ -100,8 +149,11 @@ void writeToleranceText(const ToleranceDigits& tolerance, char* target) {
 void writeDeviationText(const DeviationDigits& deviation, char* target) {
     const int32_t decimalClass = deviation.decimalClass;
     if (decimalClass > kCoarsestFixedClass) {
-        const char* text = deviation.negative ? kBelowMinusHundred : kAboveHundred;
-        copyText(text, std::strlen(text), target);
+        if (deviation.negative) {
+            copyShort(kBelowMinusHundred, sizeof kBelowMinusHundred, target);
+        } else {
+            copyShort(kAboveHundred, sizeof kAboveHundred, target);
+        }
     } else if (decimalClass >= kFinestFixedClass && !deviation.negative) {
         // The tolerance's layout with one more blank in front.
         target[0] = ' ';
