@@ -10,6 +10,7 @@
 // step loses bits as a subnormal), (k - 8192) * step is the same exact
 // product under the same single rounding, with one operation per sample
 // that rounds and none that depends on the previous one.
+#include <cstdint>
 #include <cstring>
 
 #include "tovrak3_math.h"
@@ -43,14 +44,20 @@ inline double unitsOfFullScale(uint16_t codeWord) {
     return static_cast<double>(codeWord & kCodeMask) * kCodeStep - 1.0;
 }
 
-// results[i] = (k - 8192) * step for the whole block.
-void translateWithExactStep(double step, const uint16_t* codes, double* results, int32_t count) {
-    int32_t i = 0;
 #if defined(__SSE2__)
-    // Eight samples a round, each as centredCode() forms it: interleaving
-    // the masked words with zero words and then with the high word of 2^52
-    // builds the eight doubles 2^52 + k in two steps of shuffles, the least
-    // work per sample a 16-byte vector unit allows.
+// Blocks far larger than the caches are written around them: a streaming
+// store does not first read the output line it overwrites, which saves a
+// third of the memory traffic. Smaller blocks stay in the cache for the
+// caller, who is about to read them.
+constexpr int32_t kStreamingSamples = 1 << 19;  // 4 MiB of results
+
+// Eight samples a round from index i on, each as centredCode() forms it:
+// interleaving the masked words with zero words and then with the high word
+// of 2^52 builds the eight doubles 2^52 + k in two steps of shuffles, the
+// least work per sample a 16-byte vector unit allows. Returns where it
+// stopped, fewer than eight samples before the end.
+template <bool kStreaming>
+int32_t translateEightAtATime(double step, const uint16_t* codes, double* results, int32_t i, int32_t count) {
     const __m128i codeMask = _mm_set1_epi16(static_cast<short>(kCodeMask));
     const __m128i zero = _mm_setzero_si128();
     const __m128i highWords = _mm_set1_epi32(static_cast<int>(kTwoToThe52HighWord));
@@ -63,9 +70,35 @@ void translateWithExactStep(double step, const uint16_t* codes, double* results,
         const __m128i pairs[4] = {_mm_unpacklo_epi32(low, highWords), _mm_unpackhi_epi32(low, highWords),
                                   _mm_unpacklo_epi32(high, highWords), _mm_unpackhi_epi32(high, highWords)};
         for (int pair = 0; pair < 4; ++pair) {
-            const __m128d centred = _mm_sub_pd(_mm_castsi128_pd(pairs[pair]), offset);
-            _mm_storeu_pd(results + i + 2 * pair, _mm_mul_pd(centred, steps));
+            const __m128d product = _mm_mul_pd(_mm_sub_pd(_mm_castsi128_pd(pairs[pair]), offset), steps);
+            if (kStreaming) {
+                _mm_stream_pd(results + i + 2 * pair, product);
+            } else {
+                _mm_storeu_pd(results + i + 2 * pair, product);
+            }
         }
+    }
+    if (kStreaming) {
+        _mm_sfence();  // streaming stores are weakly ordered: publish them before returning
+    }
+    return i;
+}
+#endif
+
+// results[i] = (k - 8192) * step for the whole block.
+void translateWithExactStep(double step, const uint16_t* codes, double* results, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (count >= kStreamingSamples) {
+        // Streaming stores need 16-byte alignment; a double array may start
+        // 8 bytes off.
+        if (reinterpret_cast<uintptr_t>(results) % 16 != 0) {
+            results[0] = centredCode(codes[0]) * step;
+            i = 1;
+        }
+        i = translateEightAtATime<true>(step, codes, results, i, count);
+    } else {
+        i = translateEightAtATime<false>(step, codes, results, i, count);
     }
 #endif
     for (; i < count; ++i) {
