@@ -1,6 +1,8 @@
 // Every export from eight threads at once under load: each thread makes its
 // own mixed series of calls with its own outputs, and every output must match,
 // bit for bit and byte for byte, the same series made one call after another.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -10,8 +12,6 @@
 #include <limits>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "hard_inputs.h"
 #include "tovrak3_math.h"
@@ -122,9 +122,9 @@ public:
             }
             case Export::kCheckAbs: {
                 double frame[3] = {kGuard, kGuard, kGuard};
-                const int32_t verdict = tovrak3Math_povCheckValueAbs(call.arguments[0], call.arguments[1],
-                                                                     call.arguments[2],
-                                                                     call.deviationWanted ? &frame[1] : nullptr);
+                const int32_t verdict =
+                    tovrak3Math_povCheckValueAbs(call.arguments[0], call.arguments[1], call.arguments[2],
+                                                 call.deviationWanted ? &frame[1] : nullptr);
                 if (!call.deviationWanted) {
                     expectUntouchedPast(frame, 3, 0, kGuard);
                 } else if (frame[0] != kGuard || frame[2] != kGuard) {
@@ -140,11 +140,20 @@ public:
                 char* toleranceText = frame + 8;
                 char* deviationText = frame + 26;
                 switch (call.texts) {
-                    case TextTargets::kOwn: break;
-                    case TextTargets::kToleranceNull: toleranceText = nullptr; break;
-                    case TextTargets::kDeviationNull: deviationText = nullptr; break;
-                    case TextTargets::kBothNull: toleranceText = deviationText = nullptr; break;
-                    case TextTargets::kOneShared: toleranceText = deviationText; break;
+                    case TextTargets::kOwn:
+                        break;
+                    case TextTargets::kToleranceNull:
+                        toleranceText = nullptr;
+                        break;
+                    case TextTargets::kDeviationNull:
+                        deviationText = nullptr;
+                        break;
+                    case TextTargets::kBothNull:
+                        toleranceText = deviationText = nullptr;
+                        break;
+                    case TextTargets::kOneShared:
+                        toleranceText = deviationText;
+                        break;
                 }
                 const int32_t verdict =
                     tovrak3Math_povCheckValueProc(call.arguments[0], call.arguments[1], call.arguments[2],
@@ -260,8 +269,8 @@ TEST(ConcurrentLoad, EightThreadsGiveTheResultsOfOneCallAfterAnother) {
                           << c.arguments[2] << " " << c.arguments[3] << ") differs from the same call made alone";
         }
     }
-    std::printf("%d threads x %d calls: %d calls at once, compared with as many one after another\n", kThreads,
-                calls, kThreads * calls);
+    std::printf("%d threads x %d calls: %d calls at once, compared with as many one after another\n", kThreads, calls,
+                kThreads * calls);
 }
 
 }  // namespace

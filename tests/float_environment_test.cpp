@@ -58,8 +58,8 @@ private:
 };
 
 TEST_F(FloatEnvironment, RoundingModeSurvivesEveryExport) {
-    const NamedMode modes[] = {{FE_UPWARD, "upward"}, {FE_DOWNWARD, "downward"}, {FE_TOWARDZERO, "toward zero"},
-                               {FE_TONEAREST, "to nearest"}};
+    const NamedMode modes[] = {
+        {FE_UPWARD, "upward"}, {FE_DOWNWARD, "downward"}, {FE_TOWARDZERO, "toward zero"}, {FE_TONEAREST, "to nearest"}};
     for (const NamedMode& m : modes) {
         SCOPED_TRACE(m.name);
         ASSERT_EQ(std::fesetround(m.mode), 0);
@@ -74,12 +74,8 @@ TEST_F(FloatEnvironment, RoundingModeSurvivesEveryExport) {
 // Flags the caller raised stay raised: the library clears none. (It may
 // raise more: IEEE arithmetic sets inexact and the others as it goes.)
 TEST_F(FloatEnvironment, ExceptionFlagsSurviveEveryExport) {
-    const NamedMode flags[] = {{FE_INEXACT, "inexact"},
-                               {FE_DIVBYZERO, "division by zero"},
-                               {FE_INVALID, "invalid"},
-                               {FE_OVERFLOW, "overflow"},
-                               {FE_UNDERFLOW, "underflow"},
-                               {FE_ALL_EXCEPT, "all"}};
+    const NamedMode flags[] = {{FE_INEXACT, "inexact"},   {FE_DIVBYZERO, "division by zero"}, {FE_INVALID, "invalid"},
+                               {FE_OVERFLOW, "overflow"}, {FE_UNDERFLOW, "underflow"},        {FE_ALL_EXCEPT, "all"}};
     for (const NamedMode& f : flags) {
         SCOPED_TRACE(f.name);
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -104,8 +100,7 @@ TEST_F(FloatEnvironment, SseControlRegisterSurvivesEveryExport) {
     constexpr unsigned kRoundTowardZero = 0x6000;
     constexpr unsigned kAllMasks = 0x1F80;
     const unsigned settings[] = {
-        kAllMasks | kRoundUpward | kFlags,
-        kAllMasks | kRoundTowardZero | kFlushToZero | kDenormalsAreZero,
+        kAllMasks | kRoundUpward | kFlags, kAllMasks | kRoundTowardZero | kFlushToZero | kDenormalsAreZero,
         kAllMasks | kFlushToZero | 0x0005,  // invalid and division by zero raised
     };
     for (unsigned setting : settings) {

@@ -25,15 +25,24 @@ public:
 
     double value() {
         switch (pick(9)) {
-            case 0: return doubleFromBits(random_());  // any bit pattern, NaN payloads included
-            case 1: return decimal(7, anyExponent());  // on a seven-digit boundary
-            case 2: return neighbour(decimal(7, anyExponent()));
-            case 3: return decimal(8, anyExponent(), 5);  // a seven-digit tie
-            case 4: return neighbour(decimal(3, anyExponent(), 5));  // next to a three-digit tie
-            case 5: return decimal(3, anyExponent(), 5);
-            case 6: return subnormal();
-            case 7: return special();
-            default: return decimal(1 + static_cast<int>(pick(17)), anyExponent());
+            case 0:
+                return doubleFromBits(random_());  // any bit pattern, NaN payloads included
+            case 1:
+                return decimal(7, anyExponent());  // on a seven-digit boundary
+            case 2:
+                return neighbour(decimal(7, anyExponent()));
+            case 3:
+                return decimal(8, anyExponent(), 5);  // a seven-digit tie
+            case 4:
+                return neighbour(decimal(3, anyExponent(), 5));  // next to a three-digit tie
+            case 5:
+                return decimal(3, anyExponent(), 5);
+            case 6:
+                return subnormal();
+            case 7:
+                return special();
+            default:
+                return decimal(1 + static_cast<int>(pick(17)), anyExponent());
         }
     }
 
@@ -41,11 +50,16 @@ public:
     // a rounding boundary (x.xx5, 9.95 to 9.99), or any hard value.
     double tolerance() {
         switch (pick(5)) {
-            case 0: return decimal(3, classExponent(), 5);
-            case 1: return neighbour(decimal(3, classExponent(), 5));
-            case 2: return (995 + static_cast<double>(pick(5))) * std::pow(10.0, static_cast<double>(classExponent()));
-            case 3: return decimal(2, classExponent());
-            default: return value();
+            case 0:
+                return decimal(3, classExponent(), 5);
+            case 1:
+                return neighbour(decimal(3, classExponent(), 5));
+            case 2:
+                return (995 + static_cast<double>(pick(5))) * std::pow(10.0, static_cast<double>(classExponent()));
+            case 3:
+                return decimal(2, classExponent());
+            default:
+                return value();
         }
     }
 
@@ -56,10 +70,17 @@ public:
         const double unit = unitOf(tolerance);
         double units = 0;
         switch (pick(4)) {
-            case 0: units = static_cast<double>(pick(2000)) + 0.5; break;
-            case 1: units = static_cast<double>(carryingCounts[pick(sizeof carryingCounts / sizeof carryingCounts[0])]); break;
-            case 2: units = 2147483647.5 + static_cast<double>(pick(5)) - 2.0; break;  // the largest count
-            default: return value();
+            case 0:
+                units = static_cast<double>(pick(2000)) + 0.5;
+                break;
+            case 1:
+                units = static_cast<double>(carryingCounts[pick(sizeof carryingCounts / sizeof carryingCounts[0])]);
+                break;
+            case 2:
+                units = 2147483647.5 + static_cast<double>(pick(5)) - 2.0;
+                break;  // the largest count
+            default:
+                return value();
         }
         double deviation = units * unit;
         for (uint64_t steps = pick(3); steps > 0; --steps) {
@@ -91,8 +112,8 @@ private:
     }
 
     double neighbour(double value) {
-        return std::nextafter(value, pick(2) ? std::numeric_limits<double>::infinity()
-                                             : -std::numeric_limits<double>::infinity());
+        return std::nextafter(
+            value, pick(2) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
     }
 
     double subnormal() {

@@ -3,6 +3,8 @@
 // between guard bytes), stays inside it, is at most 9 characters and its
 // zero, and has the shape of one of the rows. Null pointers and one buffer
 // shared by both texts are checked over the same corpus.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -10,8 +12,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 #include "tovrak3_math.h"
@@ -48,7 +48,8 @@ std::vector<CheckArguments> corpus() {
     for (int decimalClass : {-325, -320, -301, -300, -150, -100, -99, 98, 99, 150, 300, 307}) {
         classes.push_back(decimalClass);
     }
-    const long long counts[] = {0, 1, 5, 9, 10, 15, 50, 94, 95, 99, 100, 104, 105, 994, 995, 999, 1049, 99999, 2147483647};
+    const long long counts[] = {0,   1,   5,   9,   10,  15,  50,   94,    95,        99,
+                                100, 104, 105, 994, 995, 999, 1049, 99999, 2147483647};
     for (int decimalClass : classes) {
         std::vector<double> tolerances;
         for (long long mantissa : {10LL, 15LL, 25LL, 99LL}) {
@@ -210,8 +211,8 @@ TEST(TextBuffers, NullPointersChangeNothingElse) {
         EXPECT_EQ(tovrak3Math_povCheckValueProc(c.normValue, c.reference, c.measured, c.tolerance, nullptr,
                                                 deviationOnly.text()),
                   verdict);
-        EXPECT_EQ(tovrak3Math_povCheckValueProc(c.normValue, c.reference, c.measured, c.tolerance,
-                                                toleranceOnly.text(), nullptr),
+        EXPECT_EQ(tovrak3Math_povCheckValueProc(c.normValue, c.reference, c.measured, c.tolerance, toleranceOnly.text(),
+                                                nullptr),
                   verdict);
         EXPECT_EQ(tovrak3Math_povCheckValueProc(c.normValue, c.reference, c.measured, c.tolerance, nullptr, nullptr),
                   verdict);
