@@ -5,11 +5,11 @@
 // shared by both texts are checked over the same corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,17 +80,33 @@ std::vector<CheckArguments> corpus() {
     return calls;
 }
 
+// A row's texts as templates of their characters: '#' stands for any digit,
+// '~' for the exponent's sign, every other character for itself.
 struct Row {
     const char* name;
-    std::regex shape;
+    std::vector<std::string> shapes;
+
+    bool matches(const std::string& text) const {
+        for (const std::string& shape : shapes) {
+            if (shape.size() == text.size() &&
+                std::equal(shape.begin(), shape.end(), text.begin(), [](char wanted, char actual) {
+                    if (wanted == '#') return actual >= '0' && actual <= '9';
+                    if (wanted == '~') return actual == '+' || actual == '-';
+                    return wanted == actual;
+                })) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 const std::vector<Row>& exponentRows() {
     static const std::vector<Row> rows = {
-        {"exponent form, two-digit exponent", std::regex(R"(\d\.\de[+-]\d\d)")},
-        {"exponent form, three-digit exponent", std::regex(R"(\d\.\de[+-]\d\d\d)")},
-        {"negative exponent form, two-digit exponent", std::regex(R"(-\d\.\de[+-]\d\d)")},
-        {"negative exponent form, three-digit exponent", std::regex(R"(-\d\.\de[+-]\d\d\d)")},
+        {"exponent form, two-digit exponent", {"#.#e~##"}},
+        {"exponent form, three-digit exponent", {"#.#e~###"}},
+        {"negative exponent form, two-digit exponent", {"-#.#e~##"}},
+        {"negative exponent form, three-digit exponent", {"-#.#e~###"}},
     };
     return rows;
 }
@@ -98,12 +114,12 @@ const std::vector<Row>& exponentRows() {
 const std::vector<Row>& toleranceRows() {
     static const std::vector<Row> rows = [] {
         std::vector<Row> fixed = {
-            {"tolerance class 0", std::regex(R"(   100|    \d\d|     \d)")},
-            {"tolerance class -1", std::regex(R"(  \d\d\.\d|   \d\.\d)")},
-            {"tolerance class -2", std::regex(R"(  0\.\d\d)")},
-            {"tolerance class -3", std::regex(R"( 0\.0\d\d)")},
-            {"tolerance class -4", std::regex(R"(0\.00\d\d)")},
-            {"tolerance class -5", std::regex(R"(0\.000\d\d)")},
+            {"tolerance class 0", {"   100", "    ##", "     #"}},
+            {"tolerance class -1", {"  ##.#", "   #.#"}},
+            {"tolerance class -2", {"  0.##"}},
+            {"tolerance class -3", {" 0.0##"}},
+            {"tolerance class -4", {"0.00##"}},
+            {"tolerance class -5", {"0.000##"}},
         };
         fixed.insert(fixed.end(), exponentRows().begin(), exponentRows().end());
         return fixed;
@@ -114,20 +130,20 @@ const std::vector<Row>& toleranceRows() {
 const std::vector<Row>& deviationRows() {
     static const std::vector<Row> rows = [] {
         std::vector<Row> fixed = {
-            {"deviation class 0", std::regex(R"(     \d\d|      \d)")},
-            {"deviation class -1", std::regex(R"(    \d\.\d)")},
-            {"deviation class -2", std::regex(R"(   0\.\d\d)")},
-            {"deviation class -3", std::regex(R"(  0\.0\d\d)")},
-            {"deviation class -4", std::regex(R"( 0\.00\d\d)")},
-            {"deviation class -5", std::regex(R"( 0\.000\d\d)")},
-            {"negative deviation class 0", std::regex(R"(   -\d\d|    -\d)")},
-            {"negative deviation class -1", std::regex(R"(  -\d\.\d)")},
-            {"negative deviation class -2", std::regex(R"(  -0\.\d\d)")},
-            {"negative deviation class -3", std::regex(R"( -0\.0\d\d)")},
-            {"negative deviation class -4", std::regex(R"(-0\.00\d\d)")},
-            {"negative deviation class -5", std::regex(R"(-0\.000\d\d)")},
-            {"100 percent or more", std::regex(R"(>100\.0)")},
-            {"-100 percent or less", std::regex(R"(> -100\.0)")},
+            {"deviation class 0", {"     ##", "      #"}},
+            {"deviation class -1", {"    #.#"}},
+            {"deviation class -2", {"   0.##"}},
+            {"deviation class -3", {"  0.0##"}},
+            {"deviation class -4", {" 0.00##"}},
+            {"deviation class -5", {" 0.000##"}},
+            {"negative deviation class 0", {"   -##", "    -#"}},
+            {"negative deviation class -1", {"  -#.#"}},
+            {"negative deviation class -2", {"  -0.##"}},
+            {"negative deviation class -3", {" -0.0##"}},
+            {"negative deviation class -4", {"-0.00##"}},
+            {"negative deviation class -5", {"-0.000##"}},
+            {"100 percent or more", {">100.0"}},
+            {"-100 percent or less", {"> -100.0"}},
         };
         fixed.insert(fixed.end(), exponentRows().begin(), exponentRows().end());
         return fixed;
@@ -143,7 +159,7 @@ public:
 
     void add(const std::string& text, const CheckArguments& call) {
         for (const Row& row : rows_) {
-            if (std::regex_match(text, row.shape)) {
+            if (row.matches(text)) {
                 ++hits_[row.name];
                 return;
             }
