@@ -60,7 +60,10 @@ def read_file(path):
 
 
 def write_atomically(path, data):
-    directory = os.path.dirname(os.path.abspath(path))
+    # Through symbolic links to the file itself (libX.so -> libX.so.1.0): a
+    # rename onto a link would replace the link and leave its target as it was.
+    path = os.path.realpath(path)
+    directory = os.path.dirname(path)
     try:
         mode = os.stat(path).st_mode & 0o7777
         fd, temporary = tempfile.mkstemp(prefix=".crc_stamp.", dir=directory)

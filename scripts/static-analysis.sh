@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Static analysis, every finding an error:
+#   clang-tidy (checks in .clang-tidy) over the library's C++ in src/ and the
+#   public header, with the flags of a real build (compile_commands.json);
+#   cppcheck over src/, include/ and the example host's C;
+#   pyflakes and a byte-compile over the Python build tools and test scripts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh cmake g++ libgtest-dev zlib1g-dev clang-tidy cppcheck pyflakes3 python3
+
+build=build/analysis
+cmake --preset release -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+mapfile -t library_sources < <(git ls-files 'src/*.cpp')
+echo "clang-tidy: ${#library_sources[@]} files"
+# clang-tidy counts the warnings it suppressed in system headers on stderr.
+clang-tidy -p "$build" --quiet "${library_sources[@]}" 2> >(grep -v "warnings generated" >&2 || true)
+
+echo "cppcheck: src/ include/ examples/"
+cppcheck_flags=(--enable=warning,style,performance,portability --inconclusive --error-exitcode=1
+                --inline-suppr --quiet -I include -I src/check)
+cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" src include
+cppcheck --language=c --std=c11 "${cppcheck_flags[@]}" include/tovrak3_math.h examples
+
+mapfile -t python_files < <(git ls-files 'tools/*.py' 'tests/*.py' 'scripts/*.py')
+echo "pyflakes: ${#python_files[@]} files"
+/usr/bin/python3 -m pyflakes "${python_files[@]}"
+for file in "${python_files[@]}"; do
+    /usr/bin/python3 -c 'import ast, sys; ast.parse(open(sys.argv[1], "rb").read(), sys.argv[1])' "$file"
+done
+echo "static analysis: no findings"
