@@ -297,4 +297,29 @@ TEST_F(TranslationDifferential, EveryStartAndLengthAroundTheRoundsOfEight) {
     }
 }
 
+// Blocks far larger than the caches take another store path: results 16-byte
+// aligned and 8 bytes off, a length that leaves a tail, a marker after the end.
+TEST_F(TranslationDifferential, BlocksLargerThanTheCaches) {
+    const std::vector<uint16_t> pattern = everyCodeWord();
+    const int32_t count = (1 << 20) + 13;
+    std::vector<uint16_t> codes(static_cast<size_t>(count));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = pattern[i % pattern.size()];
+    }
+    const double marker = -12345.0;
+    for (const size_t offset : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(testing::Message() << "results " << offset * sizeof(double) << " bytes past the start");
+        std::vector<double> results(static_cast<size_t>(count) + 2, marker);
+        std::vector<double> expected(static_cast<size_t>(count) + 2, marker);
+        tovrak3Math_translateResults(0.1, codes.data(), results.data() + offset, count);
+        reference::translateResults(0.1, codes.data(), expected.data() + offset, count);
+        size_t differences = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            differences += bitsOf(results[i]) != bitsOf(expected[i]) ? 1 : 0;
+        }
+        EXPECT_EQ(differences, 0u);
+        EXPECT_EQ(results[static_cast<size_t>(count) + offset], marker);
+    }
+}
+
 }  // namespace
