@@ -2,11 +2,11 @@
 // a test station's: reference values and tolerances as short decimals over
 // many decades, measured values with full binary noise on them, a few equal
 // pairs, and now and then a value of the far decades.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "reference_math.h"
 #include "tovrak3_math.h"
@@ -39,10 +39,18 @@ std::vector<CheckCase> mixedCorpus() {
     for (CheckCase& c : corpus) {
         c.reference = shortDecimal(random);
         switch (random() % 8) {
-            case 0: c.measured = c.reference; break;
-            case 1: c.measured = shortDecimal(random); break;
-            case 2: c.measured = c.reference * 1e200 * (1 + noise(random)); break;
-            default: c.measured = c.reference * (1 + noise(random)); break;
+            case 0:
+                c.measured = c.reference;
+                break;
+            case 1:
+                c.measured = shortDecimal(random);
+                break;
+            case 2:
+                c.measured = c.reference * 1e200 * (1 + noise(random));
+                break;
+            default:
+                c.measured = c.reference * (1 + noise(random));
+                break;
         }
         c.normValue = random() % 2 ? c.reference : shortDecimal(random);
         c.tolerance = random() % 2 ? shortDecimal(random) : percentTolerances[random() % 11];
@@ -71,7 +79,8 @@ void percentCheck(benchmark::State& state) {
         const CheckCase& c = corpus[i];
         char toleranceText[10];
         char deviationText[10];
-        benchmark::DoNotOptimize(check(c.normValue, c.reference, c.measured, c.tolerance, toleranceText, deviationText));
+        benchmark::DoNotOptimize(
+            check(c.normValue, c.reference, c.measured, c.tolerance, toleranceText, deviationText));
         benchmark::DoNotOptimize(toleranceText);
         benchmark::DoNotOptimize(deviationText);
         i = (i + 1) % corpus.size();

@@ -1,10 +1,10 @@
 // Translation of a block, both members, against a memcpy of the same output
 // bytes (the memory floor) and against the plain scalar loop.
+#include <benchmark/benchmark.h>
+
 #include <cstring>
 #include <random>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "scalar_translation.h"
 #include "tovrak3_math.h"
@@ -86,9 +86,7 @@ void translateFloatScalar(benchmark::State& state) {
 
 // Names read "<export>/<implementation>/<samples>"; the report divides each
 // implementation by the yardsticks of the same export and size.
-void blockSizes(benchmark::internal::Benchmark* b) {
-    b->Arg(4096)->Arg(65536)->Arg(16777216);
-}
+void blockSizes(benchmark::internal::Benchmark* b) { b->Arg(4096)->Arg(65536)->Arg(16777216); }
 
 }  // namespace
 

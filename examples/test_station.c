@@ -102,8 +102,7 @@ static int parseOptions(int argc, char** argv, Options* options) {
             usage(stdout);
             return -1;
         }
-        if (strcmp(option, "--library") != 0 && strcmp(option, "--full-scale") != 0 &&
-            strcmp(option, "--codes") != 0) {
+        if (strcmp(option, "--library") != 0 && strcmp(option, "--full-scale") != 0 && strcmp(option, "--codes") != 0) {
             return badUsage(option[0] == '-' ? "unknown option" : "unexpected argument", option);
         }
         if (i + 1 >= argc) {
@@ -197,8 +196,7 @@ static int findFunctions(LibraryHandle library, Functions* functions) {
     functions->translateResults = (TranslateResults)findFunction(library, "tovrak3Math_translateResults");
     functions->checkValueAbs = (CheckValueAbs)findFunction(library, "tovrak3Math_povCheckValueAbs");
     functions->checkValueProc = (CheckValueProc)findFunction(library, "tovrak3Math_povCheckValueProc");
-    return functions->translateResults != NULL && functions->checkValueAbs != NULL &&
-           functions->checkValueProc != NULL;
+    return functions->translateResults != NULL && functions->checkValueAbs != NULL && functions->checkValueProc != NULL;
 }
 
 typedef struct {
@@ -234,8 +232,7 @@ typedef struct {
 } Quantity;
 
 /* Report columns: quantity and values | absolute check | percent check. */
-#define REPORT_RULE \
-    "-------------------------------------------------------------------------------------------------"
+#define REPORT_RULE "-------------------------------------------------------------------------------------------------"
 
 static void printHeader(const Options* options, long count) {
     printf("tovrak3_math test station\n");
@@ -247,8 +244,8 @@ static void printHeader(const Options* options, long count) {
     }
     printf("  full scale  %g V\n\n", options->fullScale);
     printf("%-38s | %-26s | %s\n", "", "absolute check", "check in % of full scale");
-    printf("%-14s %11s %11s | %8s %9s %-7s | %9s %9s %s\n", "quantity", "measured V", "reference V", "tol. V",
-           "dev. V", "verdict", "tol. %", "dev. %", "verdict");
+    printf("%-14s %11s %11s | %8s %9s %-7s | %9s %9s %s\n", "quantity", "measured V", "reference V", "tol. V", "dev. V",
+           "verdict", "tol. %", "dev. %", "verdict");
     printf("%s\n", REPORT_RULE);
 }
 

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                           toleranceText.text(), deviationText.text());
     const int32_t expected = reference::povCheckValueProc(normValue, referenceValue, measured, tolerance,
                                                           expectedTolerance, expectedDeviation);
-    const bool same = verdict == expected && toleranceText.str() == expectedTolerance &&
-                      deviationText.str() == expectedDeviation;
+    const bool same =
+        verdict == expected && toleranceText.str() == expectedTolerance && deviationText.str() == expectedDeviation;
     const bool inBounds = toleranceText.guardsIntact() && deviationText.guardsIntact() &&
                           toleranceText.untouchedAfterText() && deviationText.untouchedAfterText();
     const bool sameWithoutTexts =

@@ -17,15 +17,15 @@
 #define TOVRAK3_MATH_VERSION_MINOR 0
 
 #if defined(_WIN32)
-#  if defined(TOVRAK3_MATH_BUILDING)
-#    define TOVRAK3_MATH_API __declspec(dllexport)
-#  else
-#    define TOVRAK3_MATH_API __declspec(dllimport)
-#  endif
-#  define TOVRAK3_MATH_CALL __cdecl
+#if defined(TOVRAK3_MATH_BUILDING)
+#define TOVRAK3_MATH_API __declspec(dllexport)
 #else
-#  define TOVRAK3_MATH_API __attribute__((visibility("default")))
-#  define TOVRAK3_MATH_CALL
+#define TOVRAK3_MATH_API __declspec(dllimport)
+#endif
+#define TOVRAK3_MATH_CALL __cdecl
+#else
+#define TOVRAK3_MATH_API __attribute__((visibility("default")))
+#define TOVRAK3_MATH_CALL
 #endif
 
 #ifdef __cplusplus
@@ -39,13 +39,13 @@ extern "C" {
  * A `count` of zero or less touches nothing (both pointers may then be null).
  * Otherwise `codes` holds `count` readable words and `results` room for
  * `count` values; both belong to the caller and must not overlap. */
-TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResults(
-    double fullScale, const uint16_t* codes, double* results, int32_t count);
+TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale, const uint16_t* codes,
+                                                                     double* results, int32_t count);
 
 /* As tovrak3Math_translateResults, in binary32: `fullScale` is widened
  * exactly, the product formed exactly and rounded once to float on store. */
-TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(
-    float fullScale, const uint16_t* codes, float* results, int32_t count);
+TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float fullScale, const uint16_t* codes,
+                                                                          float* results, int32_t count);
 
 /* Judges `measured` against `reference` with an absolute `tolerance` in the
  * same unit. Both values are first rounded to seven significant decimal
@@ -57,8 +57,8 @@ TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(
  * and `reference` changes nothing.
  * `deviationOut` may be null; otherwise it receives the absolute difference
  * of the two rounded values, whatever the verdict. */
-TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(
-    double measured, double reference, double tolerance, double* deviationOut);
+TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(double measured, double reference,
+                                                                        double tolerance, double* deviationOut);
 
 /* Judges `measured` against `reference` with a `tolerance` in percent of
  * `normValue`, at the resolution of the tolerance's two significant digits.
@@ -80,9 +80,9 @@ TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(
  * buffer must hold at least 10 bytes. Nothing past the terminating zero is
  * written. When both point to one buffer it ends up holding the deviation
  * text. */
-TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueProc(
-    double normValue, double reference, double measured, double tolerance,
-    char* toleranceText, char* deviationText);
+TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueProc(double normValue, double reference,
+                                                                         double measured, double tolerance,
+                                                                         char* toleranceText, char* deviationText);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake g++ libgtest-dev zlib1g-dev clang-tidy cppcheck pyflakes3 python3
 
 build=build/analysis
-cmake --preset release -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# The debug configuration: no link-time optimisation flags, which clang does
+# not know.
+cmake --preset debug -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 mapfile -t library_sources < <(git ls-files 'src/*.cpp')
 echo "clang-tidy: ${#library_sources[@]} files"

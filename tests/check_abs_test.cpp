@@ -1,8 +1,8 @@
 // The absolute deviation check through the library's export.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 #include "tovrak3_math.h"

@@ -1,9 +1,9 @@
 // The percent-of-value check's numeric stage, looked at behind the texts:
 // the tolerance's digits and the deviation's count, verdict and class.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "check_digits.h"
 #include "powers_of_ten.h"
@@ -22,12 +22,31 @@ struct ToleranceDigitsCase {
 
 TEST(ToleranceDigits, FromTheThreeDigitRendering) {
     const ToleranceDigitsCase cases[] = {
-        {1.5, 15, -1},    {25, 25, 0},       {0.5, 50, -2},    {150, 15, 1},      {9.96, 100, -1},
-        {0.0996, 100, -3}, {99.94, 100, 0},  {99.96, 10, 1},   {0.1249, 13, -2},  {1e-10, 10, -11},
-        {0.0, 0, -1},     {-0.0, 0, -1},     {-1.5, 0, -1},    {-150, 0, 1},      {kNaN, 0, -1},
-        {-kNaN, 0, -1},   {kInf, 0, -1},     {-kInf, 0, -1},   {0.9944, 99, -2},  {0.9951, 100, -2},
-        {std::numeric_limits<double>::denorm_min(), 49, -325}, {std::numeric_limits<double>::max(), 18, 307},
-        {1e-308, 10, -309}, {0.125, 13, -2},  {0.135, 14, -2},
+        {1.5, 15, -1},
+        {25, 25, 0},
+        {0.5, 50, -2},
+        {150, 15, 1},
+        {9.96, 100, -1},
+        {0.0996, 100, -3},
+        {99.94, 100, 0},
+        {99.96, 10, 1},
+        {0.1249, 13, -2},
+        {1e-10, 10, -11},
+        {0.0, 0, -1},
+        {-0.0, 0, -1},
+        {-1.5, 0, -1},
+        {-150, 0, 1},
+        {kNaN, 0, -1},
+        {-kNaN, 0, -1},
+        {kInf, 0, -1},
+        {-kInf, 0, -1},
+        {0.9944, 99, -2},
+        {0.9951, 100, -2},
+        {std::numeric_limits<double>::denorm_min(), 49, -325},
+        {std::numeric_limits<double>::max(), 18, 307},
+        {1e-308, 10, -309},
+        {0.125, 13, -2},
+        {0.135, 14, -2},
     };
     for (const ToleranceDigitsCase& c : cases) {
         SCOPED_TRACE(c.tolerance);
@@ -89,8 +108,8 @@ TEST(JudgeDeviation, WholeChecks) {
         {100, 3, 3, 1e-309, true, 0, 1, false, 0, 1},
     };
     for (const WholeCheckCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "normValue " << c.normValue << ", reference " << c.reference
-                                        << ", measured " << c.measured << ", tolerance " << c.tolerance);
+        SCOPED_TRACE(testing::Message() << "normValue " << c.normValue << ", reference " << c.reference << ", measured "
+                                        << c.measured << ", tolerance " << c.tolerance);
         const double deviation = ((c.measured - c.reference) * 100.0) / c.normValue;
         tovrak3::DeviationDigits digits{};
         digits.negative = deviation < 0.0;

@@ -1,12 +1,12 @@
 // Every export against the straightforward reference on drawn inputs:
 // results compared as bit patterns, texts byte for byte.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "reference_math.h"
 #include "test_support.h"
@@ -29,17 +29,28 @@ public:
 
     double next() {
         switch (pick(12)) {
-            case 0: return doubleFromBits(random_());  // any bit pattern
-            case 1: return shortDecimal(7);
-            case 2: return std::nextafter(shortDecimal(8), pick(2) ? 1e308 : -1e308);
-            case 3: return shortDecimal(3);
-            case 4: return shortDecimal(8);  // a digit past seven: ties at 5
-            case 5: return special();
-            case 6: return exactTie(pick(2) ? 7 : 3);
-            case 7: return pick(2) ? exactTie(2) : exactTie(7);
-            case 8: return neighbour(pick(2) ? roundingBoundary(7) : roundingBoundary(3));
-            case 9: return subnormal();
-            default: return shortDecimal(1 + static_cast<int>(pick(17)));
+            case 0:
+                return doubleFromBits(random_());  // any bit pattern
+            case 1:
+                return shortDecimal(7);
+            case 2:
+                return std::nextafter(shortDecimal(8), pick(2) ? 1e308 : -1e308);
+            case 3:
+                return shortDecimal(3);
+            case 4:
+                return shortDecimal(8);  // a digit past seven: ties at 5
+            case 5:
+                return special();
+            case 6:
+                return exactTie(pick(2) ? 7 : 3);
+            case 7:
+                return pick(2) ? exactTie(2) : exactTie(7);
+            case 8:
+                return neighbour(pick(2) ? roundingBoundary(7) : roundingBoundary(3));
+            case 9:
+                return subnormal();
+            default:
+                return shortDecimal(1 + static_cast<int>(pick(17)));
         }
     }
 
@@ -52,7 +63,8 @@ public:
         for (;;) {
             if (pick(2)) {
                 const uint64_t tie = (lowest + pick(9 * lowest)) * 10 + 5;  // digits + 1 digits, last one 5
-                const double value = static_cast<double>(tie) * static_cast<double>(powerOfTen(static_cast<int>(pick(7))));
+                const double value =
+                    static_cast<double>(tie) * static_cast<double>(powerOfTen(static_cast<int>(pick(7))));
                 return pick(2) ? -value : value;
             }
             // odd * 5^k has digits + 1 significant digits ending in 5.
@@ -77,9 +89,15 @@ public:
         const uint64_t lowest = powerOfTen(digits - 1);
         uint64_t mantissa;
         switch (pick(3)) {
-            case 0: mantissa = powerOfTen(digits) * 10 - 5; break;  // 9.99..5: the carry into the next decade
-            case 1: mantissa = (lowest + pick(9 * lowest)) * 10 + 5; break;
-            default: mantissa = lowest * 10 * (1 + pick(9)); break;  // a short decimal
+            case 0:
+                mantissa = powerOfTen(digits) * 10 - 5;
+                break;  // 9.99..5: the carry into the next decade
+            case 1:
+                mantissa = (lowest + pick(9 * lowest)) * 10 + 5;
+                break;
+            default:
+                mantissa = lowest * 10 * (1 + pick(9));
+                break;  // a short decimal
         }
         const int exponent = static_cast<int>(pick(641)) - 330 - digits;
         char text[48];
@@ -90,10 +108,14 @@ public:
     // The value, or one or two steps to either side of it.
     double neighbour(double value) {
         switch (pick(5)) {
-            case 0: return std::nextafter(value, 0.0);
-            case 1: return std::nextafter(value, 1e308 * value);
-            case 2: return std::nextafter(std::nextafter(value, 0.0), 0.0);
-            default: return value;
+            case 0:
+                return std::nextafter(value, 0.0);
+            case 1:
+                return std::nextafter(value, 1e308 * value);
+            case 2:
+                return std::nextafter(std::nextafter(value, 0.0), 0.0);
+            default:
+                return value;
         }
     }
 
@@ -199,9 +221,9 @@ TEST(Differential, PercentCheckMatchesTheReference) {
         if (verdict != expected || std::strcmp(toleranceText, expectedTolerance) != 0 ||
             std::strcmp(deviationText, expectedDeviation) != 0) {
             if (++differences <= 10) {
-                ADD_FAILURE() << std::hexfloat << normValue << " " << reference << " " << measured << " "
-                              << tolerance << ": [" << toleranceText << "|" << deviationText << "] expected ["
-                              << expectedTolerance << "|" << expectedDeviation << "]";
+                ADD_FAILURE() << std::hexfloat << normValue << " " << reference << " " << measured << " " << tolerance
+                              << ": [" << toleranceText << "|" << deviationText << "] expected [" << expectedTolerance
+                              << "|" << expectedDeviation << "]";
             }
         }
     }
@@ -223,13 +245,29 @@ protected:
     }
 
     static std::vector<double> fullScales() {
-        std::vector<double> scales = {10.0, -10.0, 0.1, 1.0 / 3, 0.0, -0.0, 1e-300, 1e300,
-                                      std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                                      std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-                                      -std::numeric_limits<double>::denorm_min(), 0x1p-1009, 0x1p-1010,
-                                      0x1.fffffffffffffp-1010, 0x1.0000000000001p-1009, 3e-310, -1e-320,
-                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::quiet_NaN(), doubleFromBits(0xFFF8000000000123),
+        std::vector<double> scales = {10.0,
+                                      -10.0,
+                                      0.1,
+                                      1.0 / 3,
+                                      0.0,
+                                      -0.0,
+                                      1e-300,
+                                      1e300,
+                                      std::numeric_limits<double>::max(),
+                                      -std::numeric_limits<double>::max(),
+                                      std::numeric_limits<double>::min(),
+                                      std::numeric_limits<double>::denorm_min(),
+                                      -std::numeric_limits<double>::denorm_min(),
+                                      0x1p-1009,
+                                      0x1p-1010,
+                                      0x1.fffffffffffffp-1010,
+                                      0x1.0000000000001p-1009,
+                                      3e-310,
+                                      -1e-320,
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      doubleFromBits(0xFFF8000000000123),
                                       doubleFromBits(0x7FF0000000000001)};
         std::mt19937_64 random(5);
         for (int i = 0; i < 16; ++i) {
@@ -261,9 +299,16 @@ TEST_F(TranslationDifferential, EveryCodeWordMatchesTheReferenceInBinary32) {
     const auto count = static_cast<int32_t>(codes.size());
     std::vector<float> results(codes.size());
     std::vector<float> expected(codes.size());
-    std::vector<float> scales = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-                                 0x1p-113f, 0x1p-114f, 0x1.fffffep-114f, 0x1.000002p-113f, 3e-40f,
-                                 std::numeric_limits<float>::max(), floatFromBits(0x7FC00123), floatFromBits(0x7F800001),
+    std::vector<float> scales = {std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min(),
+                                 0x1p-113f,
+                                 0x1p-114f,
+                                 0x1.fffffep-114f,
+                                 0x1.000002p-113f,
+                                 3e-40f,
+                                 std::numeric_limits<float>::max(),
+                                 floatFromBits(0x7FC00123),
+                                 floatFromBits(0x7F800001),
                                  floatFromBits(0xFFC00000)};
     for (const double fullScale : fullScales()) {
         scales.push_back(static_cast<float>(fullScale));

@@ -1,4 +1,5 @@
 // The library file's identification text and the CRC-32 it carries.
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,8 +21,7 @@ std::vector<unsigned char> readFile(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<size_t> occurrences(const std::vector<unsigned char>& data,
-                                const std::vector<unsigned char>& text) {
+std::vector<size_t> occurrences(const std::vector<unsigned char>& data, const std::vector<unsigned char>& text) {
     std::vector<size_t> found;
     auto at = data.begin();
     while ((at = std::search(at, data.end(), text.begin(), text.end())) != data.end()) {
@@ -70,8 +68,8 @@ TEST_F(LibraryFile, CarriesItsOwnChecksumInUpperCaseHex) {
 
 TEST_F(LibraryFile, ChangingAnyOtherByteBreaksTheChecksum) {
     // Offsets spread over the whole file, the text's own prefix included.
-    std::vector<size_t> offsets = {0, 1, data_.size() - 1, digits_ - 1, digits_ - kPrefix.size(),
-                                   digits_ + kDigitCount};
+    std::vector<size_t> offsets = {
+        0, 1, data_.size() - 1, digits_ - 1, digits_ - kPrefix.size(), digits_ + kDigitCount};
     for (size_t step = 1; step < 400; ++step) {
         offsets.push_back(step * (data_.size() - 1) / 400);
     }

@@ -1,10 +1,9 @@
 // A host's view of the library file: loaded through the platform loader by
 // file name, each function looked up by its plain name, nothing else found.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "tovrak3_math.h"
 
@@ -60,8 +59,13 @@ TEST_F(LoadedLibrary, FindsEachFunctionByItsPlainName) {
 
 TEST_F(LoadedLibrary, FindsNothingElse) {
     const char* hidden[] = {
-        "identificationText", "_ZN7tovrak318identificationTextE", "_ZN7tovrak318roundToSevenDigitsEd",
-        "_ZN7tovrak310powerOfTenEi", "tovrak3Math_povcheckvalueabs", "tovrak3Math_translateResults@@", "_init",
+        "identificationText",
+        "_ZN7tovrak318identificationTextE",
+        "_ZN7tovrak318roundToSevenDigitsEd",
+        "_ZN7tovrak310powerOfTenEi",
+        "tovrak3Math_povcheckvalueabs",
+        "tovrak3Math_translateResults@@",
+        "_init",
     };
     for (const char* name : hidden) {
         EXPECT_EQ(dlsym(handle_, name), nullptr) << name;

@@ -1,20 +1,25 @@
 // Prints the numeric environment before the tests, so that a log from any
 // platform shows what the results were computed under.
+#include <gtest/gtest.h>
+
 #include <cfenv>
 #include <cfloat>
 #include <cstdio>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 const char* roundingModeName(int mode) {
     switch (mode) {
-        case FE_TONEAREST: return "to nearest";
-        case FE_UPWARD: return "upward";
-        case FE_DOWNWARD: return "downward";
-        case FE_TOWARDZERO: return "toward zero";
-        default: return "unknown";
+        case FE_TONEAREST:
+            return "to nearest";
+        case FE_UPWARD:
+            return "upward";
+        case FE_DOWNWARD:
+            return "downward";
+        case FE_TOWARDZERO:
+            return "toward zero";
+        default:
+            return "unknown";
     }
 }
 

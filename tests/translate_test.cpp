@@ -1,9 +1,9 @@
 // Raw code translation, both members, through the library's exports.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 #include "tovrak3_math.h"
@@ -33,10 +33,21 @@ struct CodeCase {
 
 TEST(TranslateResults, TellingCodeWordsAtFullScaleTen) {
     const CodeCase cases[] = {
-        {0x0000, -10.0},        {0x0001, -9.998779296875}, {0x1000, -5.0},          {0x1FFF, -0.001220703125},
-        {0x2000, 0.0},          {0x2001, 0.001220703125},  {0x3000, 5.0},           {0x3FFF, 9.998779296875},
-        {0x4000, -10.0},        {0x8000, -10.0},           {0xC000, -10.0},         {0x6000, 0.0},
-        {0xA000, 0.0},          {0xE000, 0.0},             {0xFFFF, 9.998779296875},
+        {0x0000, -10.0},
+        {0x0001, -9.998779296875},
+        {0x1000, -5.0},
+        {0x1FFF, -0.001220703125},
+        {0x2000, 0.0},
+        {0x2001, 0.001220703125},
+        {0x3000, 5.0},
+        {0x3FFF, 9.998779296875},
+        {0x4000, -10.0},
+        {0x8000, -10.0},
+        {0xC000, -10.0},
+        {0x6000, 0.0},
+        {0xA000, 0.0},
+        {0xE000, 0.0},
+        {0xFFFF, 9.998779296875},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.codeWord);
@@ -75,7 +86,8 @@ TEST(TranslateResults, InfiniteAndNaNFullScale) {
     EXPECT_EQ(translateOne(-inf, 0x2001), -inf);
     EXPECT_TRUE(std::isnan(translateOne(std::numeric_limits<double>::quiet_NaN(), 0x1234)));
     EXPECT_TRUE(std::isnan(translateOneFloat(std::numeric_limits<float>::infinity(), 0x6000)));
-    EXPECT_EQ(translateOneFloat(-std::numeric_limits<float>::infinity(), 0x0000), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(translateOneFloat(-std::numeric_limits<float>::infinity(), 0x0000),
+              std::numeric_limits<float>::infinity());
 }
 
 TEST(TranslateResults, EmptyBlocksTouchNothing) {
@@ -121,8 +133,8 @@ bool isNearest(T rounded, long double errorTowardExact) {
     if (errorTowardExact == 0) {
         return true;
     }
-    const T neighbour = std::nextafter(rounded, errorTowardExact > 0 ? std::numeric_limits<T>::infinity()
-                                                                      : -std::numeric_limits<T>::infinity());
+    const T neighbour = std::nextafter(
+        rounded, errorTowardExact > 0 ? std::numeric_limits<T>::infinity() : -std::numeric_limits<T>::infinity());
     const long double gap = std::fabs(static_cast<long double>(neighbour) - static_cast<long double>(rounded));
     const long double distance = std::fabs(errorTowardExact);
     if (distance * 2 < gap) {

@@ -14,8 +14,8 @@ constexpr double kMarginFactor = 1.000000001;
 
 }  // namespace
 
-extern "C" int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(double measured, double reference,
-                                                                  double tolerance, double* deviationOut) {
+extern "C" int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(double measured, double reference, double tolerance,
+                                                                  double* deviationOut) {
     const double normalisedMeasured = tovrak3::roundToSevenDigits(measured);
     const double normalisedReference = tovrak3::roundToSevenDigits(reference);
     const double deviation = std::fabs(normalisedMeasured - normalisedReference);

@@ -8,9 +8,9 @@ constexpr int kScratchTextSize = 32;
 
 }  // namespace
 
-extern "C" int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueProc(double normValue, double reference,
-                                                                   double measured, double tolerance,
-                                                                   char* toleranceText, char* deviationText) {
+extern "C" int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueProc(double normValue, double reference, double measured,
+                                                                   double tolerance, char* toleranceText,
+                                                                   char* deviationText) {
     // A text nobody asked for is formed in the call's own scratch and dropped.
     char toleranceScratch[kScratchTextSize];
     char deviationScratch[kScratchTextSize];

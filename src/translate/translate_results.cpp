@@ -10,6 +10,7 @@
 // step loses bits as a subnormal), (k - 8192) * step is the same exact
 // product under the same single rounding, with one operation per sample
 // that rounds and none that depends on the previous one.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,8 +24,8 @@ namespace {
 
 constexpr uint16_t kCodeMask = 0x3FFF;  // bits 14 and 15 carry no code
 constexpr int32_t kZeroCode = 8192;
-constexpr double kCodeStep = 0x1p-13;   // one step is fullScale / 8192
-constexpr float kCodeStepFloat = 0x1p-13f;
+constexpr double kCodeStep = 0x1p-13;  // one step is fullScale / 8192
+constexpr float kCodeStepFloat = 0x1p-13F;
 
 // k - 8192 as a double, exactly, without an int-to-double conversion: the
 // code as the low mantissa bits of 2^52 gives the double 2^52 + k, and
@@ -69,7 +70,7 @@ int32_t translateEightAtATime(double step, const uint16_t* codes, double* result
         const __m128i high = _mm_unpackhi_epi16(words, zero);
         const __m128i pairs[4] = {_mm_unpacklo_epi32(low, highWords), _mm_unpackhi_epi32(low, highWords),
                                   _mm_unpacklo_epi32(high, highWords), _mm_unpackhi_epi32(high, highWords)};
-        for (int pair = 0; pair < 4; ++pair) {
+        for (ptrdiff_t pair = 0; pair < 4; ++pair) {
             const __m128d product = _mm_mul_pd(_mm_sub_pd(_mm_castsi128_pd(pairs[pair]), offset), steps);
             if (kStreaming) {
                 _mm_stream_pd(results + i + 2 * pair, product);
@@ -108,8 +109,8 @@ void translateWithExactStep(double step, const uint16_t* codes, double* results,
 
 }  // namespace
 
-extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale, const uint16_t* codes,
-                                                               double* results, int32_t count) {
+extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale, const uint16_t* codes, double* results,
+                                                               int32_t count) {
     const double step = fullScale * kCodeStep;
     // False for a step that lost bits, and for NaN (kept on the general path
     // so that its payload travels exactly as there).
@@ -128,7 +129,7 @@ extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float fullSc
     // once to float, as the general form does: |k - 8192| <= 8192 is exact
     // in float, and so is the step unless it lost bits as a float subnormal.
     const float step = fullScale * kCodeStepFloat;
-    if (step * 8192.0f == fullScale) {
+    if (step * 8192.0F == fullScale) {
         for (int32_t i = 0; i < count; ++i) {
             results[i] = static_cast<float>((codes[i] & kCodeMask) - kZeroCode) * step;
         }

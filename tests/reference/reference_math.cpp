@@ -121,13 +121,27 @@ void toleranceText(const Stage& st, char* out) {
         k += 1;
     }
     switch (k) {
-        case 0: std::sprintf(out, "%6d", t); break;
-        case -1: std::sprintf(out, "%4d.%d", t / 10, t % 10); break;
-        case -2: std::sprintf(out, "  0.%d%d", t / 10, t % 10); break;
-        case -3: std::sprintf(out, " 0.0%d%d", t / 10, t % 10); break;
-        case -4: std::sprintf(out, "0.00%d%d", t / 10, t % 10); break;
-        case -5: std::sprintf(out, "0.000%d%d", t / 10, t % 10); break;
-        default: std::sprintf(out, "%3.1e", st.tolerance); break;
+        case 0:
+            std::sprintf(out, "%6d", t);
+            break;
+        case -1:
+            std::sprintf(out, "%4d.%d", t / 10, t % 10);
+            break;
+        case -2:
+            std::sprintf(out, "  0.%d%d", t / 10, t % 10);
+            break;
+        case -3:
+            std::sprintf(out, " 0.0%d%d", t / 10, t % 10);
+            break;
+        case -4:
+            std::sprintf(out, "0.00%d%d", t / 10, t % 10);
+            break;
+        case -5:
+            std::sprintf(out, "0.000%d%d", t / 10, t % 10);
+            break;
+        default:
+            std::sprintf(out, "%3.1e", st.tolerance);
+            break;
     }
 }
 
@@ -142,18 +156,34 @@ void deviationText(const Stage& st, char* out) {
     }
     if (!st.negative) {
         switch (k) {
-            case 0: std::sprintf(out, " %6d", n); break;
-            case -1: std::sprintf(out, " %4d.%d", t, u); break;
-            case -2: std::sprintf(out, "   0.%d%d", t, u); break;
-            case -3: std::sprintf(out, "  0.0%d%d", t, u); break;
-            case -4: std::sprintf(out, " 0.00%d%d", t, u); break;
-            case -5: std::sprintf(out, " 0.000%d%d", t, u); break;
-            default: std::sprintf(out, "%3.1e", st.magnitude); break;
+            case 0:
+                std::sprintf(out, " %6d", n);
+                break;
+            case -1:
+                std::sprintf(out, " %4d.%d", t, u);
+                break;
+            case -2:
+                std::sprintf(out, "   0.%d%d", t, u);
+                break;
+            case -3:
+                std::sprintf(out, "  0.0%d%d", t, u);
+                break;
+            case -4:
+                std::sprintf(out, " 0.00%d%d", t, u);
+                break;
+            case -5:
+                std::sprintf(out, " 0.000%d%d", t, u);
+                break;
+            default:
+                std::sprintf(out, "%3.1e", st.magnitude);
+                break;
         }
         return;
     }
     switch (k) {
-        case 0: std::sprintf(out, "%6d", -n); break;
+        case 0:
+            std::sprintf(out, "%6d", -n);
+            break;
         case -1:
             out[0] = ' ';
             out[1] = ' ';
@@ -163,11 +193,21 @@ void deviationText(const Stage& st, char* out) {
             out[5] = static_cast<char>('0' + u);
             out[6] = '\0';
             break;
-        case -2: std::sprintf(out, "  -0.%d%d", t, u); break;
-        case -3: std::sprintf(out, " -0.0%d%d", t, u); break;
-        case -4: std::sprintf(out, "-0.00%d%d", t, u); break;
-        case -5: std::sprintf(out, "-0.000%d%d", t, u); break;
-        default: std::sprintf(out, "%3.1e", -st.magnitude); break;
+        case -2:
+            std::sprintf(out, "  -0.%d%d", t, u);
+            break;
+        case -3:
+            std::sprintf(out, " -0.0%d%d", t, u);
+            break;
+        case -4:
+            std::sprintf(out, "-0.00%d%d", t, u);
+            break;
+        case -5:
+            std::sprintf(out, "-0.000%d%d", t, u);
+            break;
+        default:
+            std::sprintf(out, "%3.1e", -st.magnitude);
+            break;
     }
 }
 
@@ -189,15 +229,15 @@ Stage runProc(double normValue, double reference, double measured, double tolera
 
 }  // namespace
 
-int32_t povCheckValueProc(double normValue, double reference, double measured, double tolerance,
-                          char* toleranceText, char* deviationText) {
+int32_t povCheckValueProc(double normValue, double reference, double measured, double tolerance, char* toleranceText,
+                          char* deviationText) {
     return runProc(normValue, reference, measured, tolerance, toleranceText, deviationText).verdict;
 }
 
 ProcDetails povCheckValueProcDetails(double normValue, double reference, double measured, double tolerance) {
     const Stage st = runProc(normValue, reference, measured, tolerance, nullptr, nullptr);
-    return {st.mantissa, st.toleranceClass, st.overflow, st.countBefore, st.negative, st.count, st.deviationClass,
-            st.verdict};
+    return {st.mantissa, st.toleranceClass, st.overflow,       st.countBefore,
+            st.negative, st.count,          st.deviationClass, st.verdict};
 }
 
 }  // namespace reference

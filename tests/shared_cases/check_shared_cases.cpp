@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
         }
         if (!fp_control::sameModes(before, after)) {
             std::printf("%s:%d: the call changed the floating-point modes: x87 %04x -> %04x, MXCSR %08x -> %08x\n",
-                        argv[1], number, before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
-                        static_cast<unsigned>(after.mxcsr));
+                        argv[1], number, before.x87ControlWord, after.x87ControlWord,
+                        static_cast<unsigned>(before.mxcsr), static_cast<unsigned>(after.mxcsr));
             return 1;
         }
     }

@@ -52,17 +52,27 @@ public:
     void abs(double measured, double referenceValue, double tolerance) {
         double deviation = 0;
         const int32_t verdict = reference::povCheckValueAbs(measured, referenceValue, tolerance, &deviation);
-        add({Kind::abs, {bitsOf(measured), bitsOf(referenceValue), bitsOf(tolerance)}, 0, bitsOf(deviation), verdict,
-             "", ""});
+        add({Kind::abs,
+             {bitsOf(measured), bitsOf(referenceValue), bitsOf(tolerance)},
+             0,
+             bitsOf(deviation),
+             verdict,
+             "",
+             ""});
     }
 
     void proc(double normValue, double referenceValue, double measured, double tolerance) {
         char toleranceText[32];
         char deviationText[32];
-        const int32_t verdict = reference::povCheckValueProc(normValue, referenceValue, measured, tolerance,
-                                                            toleranceText, deviationText);
-        add({Kind::proc, {bitsOf(normValue), bitsOf(referenceValue), bitsOf(measured), bitsOf(tolerance)}, 0, 0,
-             verdict, toleranceText, deviationText});
+        const int32_t verdict =
+            reference::povCheckValueProc(normValue, referenceValue, measured, tolerance, toleranceText, deviationText);
+        add({Kind::proc,
+             {bitsOf(normValue), bitsOf(referenceValue), bitsOf(measured), bitsOf(tolerance)},
+             0,
+             0,
+             verdict,
+             toleranceText,
+             deviationText});
     }
 
     std::string text() const { return out_.str(); }
@@ -73,9 +83,7 @@ private:
     std::ostringstream out_;
 };
 
-double decimal(const char* text) {
-    return std::strtod(text, nullptr);
-}
+double decimal(const char* text) { return std::strtod(text, nullptr); }
 
 // mantissa * 10^exponent, rounded once (glibc's strtod).
 double decimal(long long mantissa, int exponent) {
@@ -86,11 +94,22 @@ double decimal(long long mantissa, int exponent) {
 
 void translateCases(TableWriter& table) {
     table.comment("translate: code words across the range, bits 14 and 15 ignored");
-    const double fullScales[] = {1.0, 10.0, -5.0, 0.1, 3.3, 2.5e-3, 1e-300, 1e300,
-                                 std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                                 -0.0, kInf, -kInf, kNaN};
-    const uint16_t codes[] = {0x0000, 0x0001, 0x1000, 0x1fff, 0x2000, 0x2001, 0x3000, 0x3fff, 0x4000, 0x7fff, 0xe001,
-                              0xffff};
+    const double fullScales[] = {1.0,
+                                 10.0,
+                                 -5.0,
+                                 0.1,
+                                 3.3,
+                                 2.5e-3,
+                                 1e-300,
+                                 1e300,
+                                 std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::denorm_min(),
+                                 -0.0,
+                                 kInf,
+                                 -kInf,
+                                 kNaN};
+    const uint16_t codes[] = {0x0000, 0x0001, 0x1000, 0x1fff, 0x2000, 0x2001,
+                              0x3000, 0x3fff, 0x4000, 0x7fff, 0xe001, 0xffff};
     for (double fullScale : fullScales) {
         for (uint16_t code : codes) {
             table.translate(fullScale, code);
@@ -112,9 +131,18 @@ void translateCases(TableWriter& table) {
     }
 
     table.comment("translateFloat: binary32 full scales, one rounding to binary32");
-    const float floatScales[] = {1.0f, 10.0f, -5.0f, 0.1f, 3.3f, 1e-30f, 3e38f, std::numeric_limits<float>::max(),
-                                 std::numeric_limits<float>::denorm_min(), -0.0f,
-                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    const float floatScales[] = {1.0f,
+                                 10.0f,
+                                 -5.0f,
+                                 0.1f,
+                                 3.3f,
+                                 1e-30f,
+                                 3e38f,
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -0.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
     for (float fullScale : floatScales) {
         for (uint16_t code : codes) {
             table.translateFloat(fullScale, code);
@@ -193,10 +221,17 @@ void absCases(TableWriter& table) {
         double deviation = 0;
         reference::povCheckValueAbs(measured, nearby, 0.0, &deviation);
         switch (i % 4) {
-            case 0: table.abs(measured, nearby, deviation); break;
-            case 1: table.abs(measured, nearby, deviation * 0.999999998); break;
-            case 2: table.abs(std::nextafter(measured, 0.0), nearby, deviation); break;
-            default: table.abs(measured, nearby, std::fabs(drawnDecimal(random, 2, exponent - 7, exponent - 3)));
+            case 0:
+                table.abs(measured, nearby, deviation);
+                break;
+            case 1:
+                table.abs(measured, nearby, deviation * 0.999999998);
+                break;
+            case 2:
+                table.abs(std::nextafter(measured, 0.0), nearby, deviation);
+                break;
+            default:
+                table.abs(measured, nearby, std::fabs(drawnDecimal(random, 2, exponent - 7, exponent - 3)));
         }
     }
 }

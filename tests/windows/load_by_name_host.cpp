@@ -3,9 +3,8 @@
 // Loading, every call and unloading must leave the caller's x87 control word
 // and MXCSR modes as they were, at the precision control a mingw-built host
 // runs at (64 bits) and at the one a Microsoft-built host runs at (53 bits).
-#include <windows.h>
-
 #include <float.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>

@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
 
     // Exactly one translation: U.S. English, Unicode (code page 1200).
     WORD* translation = nullptr;
-    if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &length)) {
+    if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length)) {
         std::printf("FAIL: no translation entry\n");
         return 1;
     }
