@@ -8,6 +8,7 @@
 // where it is right-aligned in 6 as the tolerance is. Finer classes print
 // the value itself with one decimal ("%3.1e"); deviations of class 1 and
 // above read ">100.0".
+#include <algorithm>
 #include <cstring>
 
 #include "check_digits.h"
@@ -31,16 +32,13 @@ bool hasFixedPointRow(int32_t decimalClass) {
     return decimalClass >= kFinestFixedClass && decimalClass <= kCoarsestFixedClass;
 }
 
-// Copies `size` bytes, 4 to 16, with two overlapping fixed-size moves: no
-// call, no loop, and not one byte past `size`.
-void copyShort(const char* text, size_t size, char* target) {
-    if (size >= 8) {
-        std::memcpy(target, text, 8);
-        std::memcpy(target + size - 8, text + size - 8, 8);
-    } else {
-        std::memcpy(target, text, 4);
-        std::memcpy(target + size - 4, text + size - 4, 4);
-    }
+// Copies a text of 6 to 9 characters and its terminating zero (`size` 7 to
+// 10 bytes) with three overlapping 4-byte moves: no call, no branch, and not
+// one byte past the zero.
+void copyText(const char* text, size_t size, char* target) {
+    std::memcpy(target, text, 4);
+    std::memcpy(target + 3, text + 3, 4);
+    std::memcpy(target + size - 4, text + size - 4, 4);
 }
 
 constexpr int kMostDecimals = -kFinestFixedClass;
@@ -95,15 +93,10 @@ void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char
     char* const end = field + sizeof field - 1;
     std::memcpy(end - kFixedPointField, number.text, kFixedPointField);
     *end = '\0';
-    int length = number.length;
-    if (negative) {
-        ++length;
-        *(end - length) = '-';
-    }
-    if (length < width) {
-        length = width;
-    }
-    copyShort(end - length, static_cast<size_t>(length) + 1, target);
+    // The sign goes into the blank before the number.
+    *(end - number.length - 1) = negative ? '-' : ' ';
+    const int length = std::max(number.length + (negative ? 1 : 0), width);
+    copyText(end - length, static_cast<size_t>(length) + 1, target);
 }
 
 // The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300". Only finite
@@ -150,9 +143,9 @@ void writeDeviationText(const DeviationDigits& deviation, char* target) {
     const int32_t decimalClass = deviation.decimalClass;
     if (decimalClass > kCoarsestFixedClass) {
         if (deviation.negative) {
-            copyShort(kBelowMinusHundred, sizeof kBelowMinusHundred, target);
+            copyText(kBelowMinusHundred, sizeof kBelowMinusHundred, target);
         } else {
-            copyShort(kAboveHundred, sizeof kAboveHundred, target);
+            copyText(kAboveHundred, sizeof kAboveHundred, target);
         }
     } else if (decimalClass >= kFinestFixedClass && !deviation.negative) {
         // The tolerance's layout with one more blank in front.

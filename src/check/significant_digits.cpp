@@ -99,8 +99,10 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         if (scaled >= static_cast<double>(beyond)) {
             continue;  // the estimate was one too low
         }
-        const double whole = std::trunc(scaled);
-        const double fraction = scaled - whole;  // exact
+        // Below 10^7 < 2^31: a 32-bit conversion truncates exactly, in one
+        // SSE2 instruction on every target.
+        const auto whole = static_cast<int32_t>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);  // exact
         if (scaled < static_cast<double>(smallest) || std::fabs(fraction - 0.5) <= kUndecidedHalfWidth) {
             break;  // at or too near a tie: only the exact conversion can tell
         }
