@@ -67,7 +67,7 @@ void absoluteCheck(benchmark::State& state) {
         double deviation;
         benchmark::DoNotOptimize(check(c.measured, c.reference, c.tolerance, &deviation));
         benchmark::DoNotOptimize(deviation);
-        i = (i + 1) % corpus.size();
+        i = i + 1 == corpus.size() ? 0 : i + 1;  // no division in the timed loop
     }
 }
 
@@ -83,7 +83,7 @@ void percentCheck(benchmark::State& state) {
             check(c.normValue, c.reference, c.measured, c.tolerance, toleranceText, deviationText));
         benchmark::DoNotOptimize(toleranceText);
         benchmark::DoNotOptimize(deviationText);
-        i = (i + 1) % corpus.size();
+        i = i + 1 == corpus.size() ? 0 : i + 1;  // no division in the timed loop
     }
 }
 

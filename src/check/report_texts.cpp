@@ -43,19 +43,22 @@ void copyText(const char* text, size_t size, char* target) {
 
 constexpr int kMostDecimals = -kFinestFixedClass;
 constexpr int kMostUnits = 100;
+// Every fixed-point text, its sign and its padding included, fits in 8
+// characters: the longest is "-0.00025".
 constexpr int kFixedPointField = 8;
 
-// A number of units with its decimals, right-aligned in a field of blanks.
+// A number of units with its decimals, right-aligned in a field of blanks
+// and followed by the terminating zero.
 struct FixedPointText {
-    char text[kFixedPointField];
+    char text[kFixedPointField + 1];
     int length;
 };
 
-// Every fixed-point text there is, formed once at compile time: `units` (0
-// to 100) units of 10^-decimals, with exactly `decimals` decimals and a
+// Every fixed-point number there is, formed once at compile time: `units`
+// (0 to 100) units of 10^-decimals, with exactly `decimals` decimals and a
 // leading zero before the point ("0.05", "10.0", "100").
 constexpr FixedPointText fixedPointText(int units, int decimals) {
-    FixedPointText result{{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 0};
+    FixedPointText result{{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '\0'}, 0};
     int position = kFixedPointField;
     for (int place = 0; place <= decimals || units > 0; ++place) {
         if (place == decimals && decimals > 0) {
@@ -85,18 +88,16 @@ constexpr FixedPointTable makeFixedPointTable() {
 constexpr FixedPointTable kFixedPointTable = makeFixedPointTable();
 
 // The fixed-point text, signed if `negative`, right-aligned in `width`
-// characters (or as long as it needs).
+// characters (or as long as it needs). Copied straight from the table, then
+// the sign stored over the blank before the number; stored, never read back.
 void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char* target) {
     const FixedPointText& number = kFixedPointTable.texts[decimals][units];
-    char field[16];
-    std::memset(field, ' ', sizeof field);
-    char* const end = field + sizeof field - 1;
-    std::memcpy(end - kFixedPointField, number.text, kFixedPointField);
-    *end = '\0';
-    // The sign goes into the blank before the number.
-    *(end - number.length - 1) = negative ? '-' : ' ';
-    const int length = std::max(number.length + (negative ? 1 : 0), width);
-    copyText(end - length, static_cast<size_t>(length) + 1, target);
+    const int signedLength = number.length + (negative ? 1 : 0);
+    const int length = std::max(signedLength, width);
+    copyText(number.text + kFixedPointField - length, static_cast<size_t>(length) + 1, target);
+    // Without a sign this rewrites the number's first character as it is.
+    const char firstCharacter = number.text[kFixedPointField - number.length];
+    target[length - signedLength] = negative ? '-' : firstCharacter;
 }
 
 // The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300". Only finite
