@@ -6,18 +6,19 @@
 // most half a unit in the last place, below 2^-29 for a scaled value under
 // 10^7. Rounding it to a whole number gives the correctly rounded digits
 // unless its fraction lies within that error of one half; there, and for
-// every value outside the range, the exact conversion of std::to_chars
-// decides (a few in a million of the drawn values, and every exact tie).
+// every value outside the range, the exact conversion decides (a few in a
+// million of the drawn values, and every exact tie).
 //
 // Reading seven digits back is one multiplication or division of two exact
 // binary64 values, the digits and 10^|e-6|, again a single correct rounding
-// (Clinger's fast path); outside |e-6| <= 22 std::from_chars reads them.
+// (Clinger's fast path); outside |e-6| <= 22 the exact conversion reads them.
 #include "significant_digits.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "exact_decimal.h"
 
 namespace tovrak3 {
 
@@ -30,36 +31,17 @@ constexpr int kLargestExactPower = 22;
 
 constexpr uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
-// The fast path serves up to seven digits: a scaled value below 10^7 < 2^24
-// is off by at most 2^-30, far inside this half-width around one half.
-constexpr int kMostFastDigits = 7;
+// A scaled value below 10^7 < 2^24 is off by at most 2^-30, far inside this
+// half-width around one half.
 constexpr double kUndecidedHalfWidth = 0x1p-20;
 
 constexpr uint64_t kExponentMask = 0x7FF;
 constexpr int kExponentBias = 1023;
 
-// The exact conversion: the digits of to_chars(..., scientific, n - 1).
-DecimalDigits exactDigits(double value, int significantDigits) {
-    // "-d.<16 digits>e-308": at most 24 characters.
-    char text[32];
-    const char* const end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, significantDigits - 1).ptr;
-    DecimalDigits result{std::signbit(value), 0, 0};
-    const char* c = result.negative ? text + 1 : text;
-    for (; *c != 'e'; ++c) {
-        if (*c != '.') {
-            result.digits = result.digits * 10 + static_cast<uint64_t>(*c - '0');
-        }
-    }
-    ++c;  // the exponent always carries its sign
-    const bool negativeExponent = *c == '-';
-    for (++c; c != end; ++c) {
-        result.exponent = result.exponent * 10 + (*c - '0');
-    }
-    if (negativeExponent) {
-        result.exponent = -result.exponent;
-    }
-    return result;
+// The exact conversion, with the value's sign.
+DecimalDigits exactlyRounded(double value, int significantDigits) {
+    const ExactDigits exact = exactDigits(std::fabs(value), significantDigits);
+    return {std::signbit(value), exact.digits, exact.exponent};
 }
 
 // The decimal exponent of a normal value, or one less, from its binary
@@ -82,9 +64,6 @@ double scaledByPowerOfTen(double magnitude, int power) {
 DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     if (value == 0.0) {
         return {std::signbit(value), 0, 0};
-    }
-    if (significantDigits > kMostFastDigits) {
-        return exactDigits(value, significantDigits);
     }
     const double magnitude = std::fabs(value);
     const uint64_t smallest = kIntegerPowersOfTen[significantDigits - 1];  // 10^(n-1)
@@ -114,7 +93,7 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         }
         return {std::signbit(value), digits, digitsExponent};
     }
-    return exactDigits(value, significantDigits);
+    return exactlyRounded(value, significantDigits);
 }
 
 double roundToSevenDigits(double value) {
@@ -130,12 +109,7 @@ double roundToSevenDigits(double value) {
     if (power >= -kLargestExactPower && power <= kLargestExactPower) {
         magnitude = scaledByPowerOfTen(static_cast<double>(rounded.digits), power);  // digits < 2^53: exact
     } else {
-        // "ddddddde-330": the seven digits as a whole number and the power.
-        char text[16];
-        char* const exponentLetter = std::to_chars(text, text + 7, rounded.digits).ptr;
-        *exponentLetter = 'e';
-        const char* const end = std::to_chars(exponentLetter + 1, text + sizeof text, power).ptr;
-        std::from_chars(text, end, magnitude, std::chars_format::scientific);
+        magnitude = exactDecimalToDouble(rounded.digits, power);
     }
     return rounded.negative ? -magnitude : magnitude;
 }

@@ -18,7 +18,7 @@ struct DecimalDigits {
     int32_t exponent;  // power of ten of the first digit; 0 for a zero
 };
 
-// `significantDigits` from 1 to 17; `value` finite.
+// `significantDigits` from 1 to 7; `value` finite.
 DecimalDigits roundToSignificantDigits(double value, int significantDigits);
 
 // The value written with seven significant digits ("%.6e") and read back to

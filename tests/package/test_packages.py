@@ -88,4 +88,4 @@ def test_pkg_config_file_follows_the_unpacked_tree(unpacked_prefix):
 def test_deb_control_fields(output_dir):
     deb = only_file(output_dir, ".deb")
     fields = {field: run("dpkg-deb", "-f", deb, field).stdout.strip() for field in ("Package", "Version", "Depends")}
-    assert fields == {"Package": "tovrak3-math", "Version": "1.0", "Depends": "libc6, libstdc++6"}
+    assert fields == {"Package": "tovrak3-math", "Version": "1.0", "Depends": "libc6"}
