@@ -636,7 +636,24 @@ constexpr double kPowersOfTen[] = {
 static_assert(sizeof kPowersOfTen / sizeof kPowersOfTen[0] == kLargestFiniteExponent - kSmallestExponent + 1,
               "one entry for every exponent from 10^-307 to 10^308");
 
+constexpr int32_t kSmallestPairExponent = -290;
+constexpr int32_t kLargestPairExponent = 302;
+
+constexpr PowerOfTenPair kPowerOfTenPairs[] = {
+#include "power_of_ten_pairs.inc"
+};
+
+static_assert(sizeof kPowerOfTenPairs / sizeof kPowerOfTenPairs[0] == kLargestPairExponent - kSmallestPairExponent + 1,
+              "one pair for every exponent from -290 to 302");
+
 }  // namespace
+
+const PowerOfTenPair* powerOfTenPair(int32_t exponent) {
+    if (exponent < kSmallestPairExponent || exponent > kLargestPairExponent) {
+        return nullptr;
+    }
+    return &kPowerOfTenPairs[exponent - kSmallestPairExponent];
+}
 
 double powerOfTen(int32_t exponent) {
     if (exponent > kLargestFiniteExponent) {

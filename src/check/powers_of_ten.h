@@ -10,6 +10,15 @@ namespace tovrak3 {
 // exponents, 1 minus a rendered exponent, all lie in that range.
 double powerOfTen(int32_t exponent);
 
+// 10^exponent as high + low: high the binary64 nearest to it, low the one
+// nearest to the rest; together good to about 2^-106. For exponents from
+// -290 to 302, null outside them.
+struct PowerOfTenPair {
+    double high;
+    double low;
+};
+const PowerOfTenPair* powerOfTenPair(int32_t exponent);
+
 }  // namespace tovrak3
 
 #endif

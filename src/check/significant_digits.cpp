@@ -4,10 +4,12 @@
 // 10^-22 to 10^22, that power is an exact binary64, so value * 10^(n-1-e)
 // (or value / 10^(e-n+1)) is the exact scaled value rounded once: off by at
 // most half a unit in the last place, below 2^-29 for a scaled value under
-// 10^7. Rounding it to a whole number gives the correctly rounded digits
-// unless its fraction lies within that error of one half; there, and for
-// every value outside the range, the exact conversion decides (a few in a
-// million of the drawn values, and every exact tie).
+// 10^7. Farther out the power itself is rounded, and the scaled value is off
+// by a few units in its last place, still below 2^-26. Rounding it to a
+// whole number gives the correctly rounded digits unless its fraction lies
+// within 2^-20 of one half; there, and for subnormal values, the exact
+// conversion decides (a few in a million of the drawn values, and every
+// exact tie).
 //
 // Reading seven digits back is one multiplication or division of two exact
 // binary64 values, the digits and 10^|e-6|, again a single correct rounding
@@ -19,6 +21,7 @@
 #include <limits>
 
 #include "exact_decimal.h"
+#include "powers_of_ten.h"
 
 namespace tovrak3 {
 
@@ -59,6 +62,64 @@ double scaledByPowerOfTen(double magnitude, int power) {
     return power >= 0 ? magnitude * kExactPowersOfTen[power] : magnitude / kExactPowersOfTen[-power];
 }
 
+// magnitude * 10^power for the far decades, with powers that are themselves
+// rounded (those of pow): a few units in the last place off. Normal values
+// reach powers of -307 to 313; the last few take two steps.
+double scaledByRoundedPowerOfTen(double magnitude, int power) {
+    constexpr int kLargestTabledPower = 300;
+    if (power > kLargestTabledPower) {
+        return magnitude * powerOfTen(power - kLargestTabledPower) * powerOfTen(kLargestTabledPower);
+    }
+    return magnitude * powerOfTen(power);
+}
+
+// digits (below 2^24) * 10^power for the far decades, if it can be settled
+// quickly: the product with 10^power as high + low is formed to about
+// 2^-104 of itself (digits * high exactly as a sum of two binary64 values),
+// and its rounding is certain unless it lies within 2^-30 of a half unit of
+// a midpoint. False where uncertain, at powers of two (whose gap below is
+// half the gap above) and outside the pairs' range.
+bool readFarDecades(uint64_t digits, int32_t power, double& result) {
+    const PowerOfTenPair* const pair = powerOfTenPair(power);
+    if (pair == nullptr) {
+        return false;
+    }
+    // high split into 26 and 27 significant bits: each product with digits
+    // (24 bits) is exact.
+    uint64_t highBits;
+    std::memcpy(&highBits, &pair->high, sizeof highBits);
+    const uint64_t upperBits = highBits & ~((uint64_t{1} << 27) - 1);
+    double upper;
+    std::memcpy(&upper, &upperBits, sizeof upper);
+    const double lower = pair->high - upper;
+    const auto wholeDigits = static_cast<double>(digits);
+    const double upperProduct = wholeDigits * upper;
+    const double lowerProduct = wholeDigits * lower;
+    // Their sum and its exact rounding error (two-sum).
+    const double sum = upperProduct + lowerProduct;
+    const double sumPart = sum - upperProduct;
+    const double sumError = (upperProduct - (sum - sumPart)) + (lowerProduct - sumPart);
+    const double tail = sumError + wholeDigits * pair->low;
+    const double rounded = sum + tail;
+    const double distance = (sum - rounded) + tail;  // sum - rounded is exact
+
+    uint64_t roundedBits;
+    std::memcpy(&roundedBits, &rounded, sizeof roundedBits);
+    constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
+    const uint64_t biasedExponent = (roundedBits >> 52) & kExponentMask;
+    if (biasedExponent == kExponentMask || (roundedBits & kFractionMask) == 0 || biasedExponent <= 52 + 30) {
+        return false;  // infinite, a power of two, or too near the subnormals
+    }
+    double halfGap;
+    const uint64_t halfGapBits = (biasedExponent - 53) << 52;  // 2^(exponent - 53)
+    std::memcpy(&halfGap, &halfGapBits, sizeof halfGap);
+    if (std::fabs(distance) >= halfGap - halfGap * 0x1p-30) {
+        return false;  // near a midpoint: only the exact conversion can tell
+    }
+    result = rounded;
+    return true;
+}
+
 }  // namespace
 
 DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
@@ -71,10 +132,9 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     const int32_t estimate = decimalExponentEstimate(magnitude);
     for (int32_t exponent = estimate; exponent <= estimate + 1; ++exponent) {
         const int power = significantDigits - 1 - exponent;
-        if (power > kLargestExactPower || power < -kLargestExactPower) {
-            break;  // subnormals and the far decades
-        }
-        const double scaled = scaledByPowerOfTen(magnitude, power);
+        const double scaled = power >= -kLargestExactPower && power <= kLargestExactPower
+                                  ? scaledByPowerOfTen(magnitude, power)
+                                  : scaledByRoundedPowerOfTen(magnitude, power);
         if (scaled >= static_cast<double>(beyond)) {
             continue;  // the estimate was one too low
         }
@@ -108,7 +168,7 @@ double roundToSevenDigits(double value) {
     double magnitude;
     if (power >= -kLargestExactPower && power <= kLargestExactPower) {
         magnitude = scaledByPowerOfTen(static_cast<double>(rounded.digits), power);  // digits < 2^53: exact
-    } else {
+    } else if (!readFarDecades(rounded.digits, power, magnitude)) {
         magnitude = exactDecimalToDouble(rounded.digits, power);
     }
     return rounded.negative ? -magnitude : magnitude;
