@@ -7,9 +7,11 @@
 // 10^7. Farther out the power itself is rounded, and the scaled value is off
 // by a few units in its last place, still below 2^-26. Rounding it to a
 // whole number gives the correctly rounded digits unless its fraction lies
-// within 2^-20 of one half; there, and for subnormal values, the exact
-// conversion decides (a few in a million of the drawn values, and every
-// exact tie).
+// within 2^-20 of one half. There, with an exact power, the fraction against
+// one half decides unless they are equal, and then the exact error of the
+// scaling (Dekker's two-product), and then the even digit; with a rounded
+// power, and for subnormal values, the exact conversion decides (a few in a
+// million of the drawn values).
 //
 // Reading seven digits back is one multiplication or division of two exact
 // binary64 values, the digits and 10^|e-6|, again a single correct rounding
@@ -60,6 +62,42 @@ int32_t decimalExponentEstimate(double magnitude) {
 // magnitude * 10^power with an exact power, one rounding.
 double scaledByPowerOfTen(double magnitude, int power) {
     return power >= 0 ? magnitude * kExactPowersOfTen[power] : magnitude / kExactPowersOfTen[-power];
+}
+
+// The pieces of a Veltkamp split: a value as high + low, each with at most
+// 26 significant bits, so that products of pieces are exact.
+struct SplitParts {
+    double high;
+    double low;
+};
+
+SplitParts split(double value) {
+    constexpr double kSplitter = 0x1p27 + 1.0;
+    const double scaled = kSplitter * value;
+    const double high = scaled - (scaled - value);
+    return {high, value - high};
+}
+
+// a * b - product exactly, for product = a * b rounded (Dekker's two-product,
+// without a fused multiply-add).
+double productError(double a, double b, double product) {
+    const SplitParts x = split(a);
+    const SplitParts y = split(b);
+    return ((x.high * y.high - product) + x.high * y.low + x.low * y.high) + x.low * y.low;
+}
+
+// The sign of (exact magnitude * 10^power) - scaled, for an exact power of
+// ten (|power| <= 22) and scaled its rounded value: positive when the exact
+// value lies above. Scaled values here are below 10^7 and magnitudes at most
+// 10^29, far from overflow and underflow, so every step is exact.
+double scalingError(double magnitude, int power, double scaled) {
+    if (power >= 0) {
+        return productError(magnitude, kExactPowersOfTen[power], scaled);
+    }
+    // magnitude / 10^k lies above scaled when magnitude > scaled * 10^k.
+    const double divisor = kExactPowersOfTen[-power];
+    const double product = scaled * divisor;
+    return (magnitude - product) - productError(scaled, divisor, product);
 }
 
 // magnitude * 10^power for the far decades, with powers that are themselves
@@ -142,10 +180,24 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         // SSE2 instruction on every target.
         const auto whole = static_cast<int32_t>(scaled);
         const double fraction = scaled - static_cast<double>(whole);  // exact
-        if (scaled < static_cast<double>(smallest) || std::fabs(fraction - 0.5) <= kUndecidedHalfWidth) {
-            break;  // at or too near a tie: only the exact conversion can tell
+        if (scaled < static_cast<double>(smallest)) {
+            break;  // the estimate was too high: a subnormal value
         }
-        uint64_t digits = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+        // Which way the exact scaled value rounds: the fraction against one
+        // half, exact; where they are equal, the exact scaling error.
+        double direction = fraction - 0.5;
+        if (std::fabs(direction) <= kUndecidedHalfWidth) {
+            if (power < -kLargestExactPower || power > kLargestExactPower) {
+                break;  // a rounded power: only the exact conversion can tell
+            }
+            if (direction == 0.0) {
+                direction = scalingError(magnitude, power, scaled);
+            }
+            if (direction == 0.0) {
+                direction = whole % 2 != 0 ? 1.0 : -1.0;  // an exact tie: to the even digit
+            }
+        }
+        uint64_t digits = static_cast<uint64_t>(whole) + (direction > 0.0 ? 1 : 0);
         int32_t digitsExponent = exponent;
         if (digits == beyond) {  // 9.99..95 and up carries into the next decade
             digits = smallest;
