@@ -130,20 +130,6 @@ BinaryParts binaryParts(double magnitude) {
     return {fraction | (uint64_t{1} << 52), biasedExponent - 1075};
 }
 
-// An estimate of value * 10^exponent, good to a few units in the last place,
-// for any exponent the conversions meet (-330 to 330; the table of powers
-// covers -307 to 308, so the far ones are taken in two steps).
-double scaledEstimate(double value, int32_t exponent) {
-    constexpr int32_t kStep = 300;
-    if (exponent < -kStep) {
-        return value * powerOfTen(exponent + kStep) * powerOfTen(-kStep);
-    }
-    if (exponent > kStep) {
-        return value * powerOfTen(exponent - kStep) * powerOfTen(kStep);
-    }
-    return value * powerOfTen(exponent);
-}
-
 }  // namespace
 
 ExactDigits exactDigits(double magnitude, int significantDigits) {
@@ -165,7 +151,7 @@ ExactDigits exactDigits(double magnitude, int significantDigits) {
 
     // The digits truncated: d * 10^q <= magnitude < (d + 1) * 10^q.
     const int32_t lastDigit = exponent - significantDigits + 1;
-    const double estimate = scaledEstimate(magnitude, -lastDigit);
+    const double estimate = timesRoundedPowerOfTen(magnitude, -lastDigit);
     auto digits = static_cast<uint64_t>(static_cast<int32_t>(estimate));  // below 10^7
     digits = digits < smallest ? smallest : (digits >= beyond ? beyond - 1 : digits);
     while (digits + 1 < beyond && compareWithDecimal(parts.significand, parts.exponent, digits + 1, lastDigit) >= 0) {
@@ -187,7 +173,7 @@ ExactDigits exactDigits(double magnitude, int significantDigits) {
 }
 
 double exactDecimalToDouble(uint64_t digits, int32_t decimalExponent) {
-    double candidate = scaledEstimate(static_cast<double>(digits), decimalExponent);
+    double candidate = timesRoundedPowerOfTen(static_cast<double>(digits), decimalExponent);
     if (std::isinf(candidate)) {
         candidate = std::numeric_limits<double>::max();  // an estimate past the top may still round below it
     }

@@ -648,6 +648,17 @@ static_assert(sizeof kPowerOfTenPairs / sizeof kPowerOfTenPairs[0] == kLargestPa
 
 }  // namespace
 
+double timesRoundedPowerOfTen(double value, int32_t exponent) {
+    constexpr int32_t kStep = 300;
+    if (exponent < -kStep) {
+        return value * powerOfTen(exponent + kStep) * powerOfTen(-kStep);
+    }
+    if (exponent > kStep) {
+        return value * powerOfTen(exponent - kStep) * powerOfTen(kStep);
+    }
+    return value * powerOfTen(exponent);
+}
+
 const PowerOfTenPair* powerOfTenPair(int32_t exponent) {
     if (exponent < kSmallestPairExponent || exponent > kLargestPairExponent) {
         return nullptr;

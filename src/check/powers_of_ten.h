@@ -10,6 +10,11 @@ namespace tovrak3 {
 // exponents, 1 minus a rendered exponent, all lie in that range.
 double powerOfTen(int32_t exponent);
 
+// value * 10^exponent with the rounded powers above, good to a few units in
+// the last place, for exponents from -330 to 330: those beyond the table take
+// two steps.
+double timesRoundedPowerOfTen(double value, int32_t exponent);
+
 // 10^exponent as high + low: high the binary64 nearest to it, low the one
 // nearest to the rest; together good to about 2^-106. For exponents from
 // -290 to 302, null outside them.

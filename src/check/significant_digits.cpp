@@ -100,17 +100,6 @@ double scalingError(double magnitude, int power, double scaled) {
     return (magnitude - product) - productError(scaled, divisor, product);
 }
 
-// magnitude * 10^power for the far decades, with powers that are themselves
-// rounded (those of pow): a few units in the last place off. Normal values
-// reach powers of -307 to 313; the last few take two steps.
-double scaledByRoundedPowerOfTen(double magnitude, int power) {
-    constexpr int kLargestTabledPower = 300;
-    if (power > kLargestTabledPower) {
-        return magnitude * powerOfTen(power - kLargestTabledPower) * powerOfTen(kLargestTabledPower);
-    }
-    return magnitude * powerOfTen(power);
-}
-
 // digits (below 2^24) * 10^power for the far decades, if it can be settled
 // quickly: the product with 10^power as high + low is formed to about
 // 2^-104 of itself (digits * high exactly as a sum of two binary64 values),
@@ -172,7 +161,7 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         const int power = significantDigits - 1 - exponent;
         const double scaled = power >= -kLargestExactPower && power <= kLargestExactPower
                                   ? scaledByPowerOfTen(magnitude, power)
-                                  : scaledByRoundedPowerOfTen(magnitude, power);
+                                  : timesRoundedPowerOfTen(magnitude, power);
         if (scaled >= static_cast<double>(beyond)) {
             continue;  // the estimate was one too low
         }
