@@ -143,19 +143,26 @@ def parse_number(text, path, line, column):
 
 def check_arguments(options, header, rows, lines):
     """The check's arguments as float64 arrays (or one float where a value was given)."""
-    arguments = []
+    sources = []  # per quantity: a constant, or (column name, column index)
     for quantity in CHECK_QUANTITIES[options.command]:
         constant = getattr(options, quantity, None)
         if constant is not None:
-            arguments.append(constant)
+            sources.append(constant)
             continue
         column = getattr(options, quantity + "_column")
         if column not in header:
             raise InputError("%s:1: no column %r (the columns are %s)"
                              % (options.measurements, column, ", ".join(map(repr, header))))
-        index = header.index(column)
-        arguments.append(np.array([parse_number(row[index], options.measurements, line, column)
-                                   for row, line in zip(rows, lines)], dtype=np.float64))
+        sources.append((column, header.index(column)))
+    # Row by row, so that the first bad value in the file is the one reported.
+    columns = [(position, source) for position, source in enumerate(sources) if isinstance(source, tuple)]
+    values = np.empty((len(columns), len(rows)), dtype=np.float64)
+    for r, (row, line) in enumerate(zip(rows, lines)):
+        for c, (_, (column, index)) in enumerate(columns):
+            values[c, r] = parse_number(row[index], options.measurements, line, column)
+    arguments = list(sources)
+    for c, (position, _) in enumerate(columns):
+        arguments[position] = values[c]
     return arguments
 
 
