@@ -10,16 +10,15 @@
 #include <Python.h>
 
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <fenv.h>
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
-
-#include <fenv.h>
 #include <stdint.h>
 #include <string.h>
 
 typedef int32_t (*CheckAbs)(double measured, double reference, double tolerance, double *deviationOut);
-typedef int32_t (*CheckProc)(double normValue, double reference, double measured, double tolerance,
-                             char *toleranceText, char *deviationText);
+typedef int32_t (*CheckProc)(double normValue, double reference, double measured, double tolerance, char *toleranceText,
+                             char *deviationText);
 
 /* Width of a report text in the arrays: the library's text buffer size, which
  * holds every text and its zero byte. */
@@ -42,8 +41,8 @@ static void check_abs_loop(char **args, const npy_intp *dimensions, const npy_in
     char *passed = args[3], *deviation = args[4];
     for (npy_intp i = 0; i < n; ++i) {
         double deviationOut;
-        const int32_t verdict = check(*(const double *)measured, *(const double *)reference,
-                                      *(const double *)tolerance, &deviationOut);
+        const int32_t verdict =
+            check(*(const double *)measured, *(const double *)reference, *(const double *)tolerance, &deviationOut);
         *(npy_bool *)passed = verdict == 0;
         *(double *)deviation = deviationOut;
         measured += steps[0];
@@ -86,9 +85,9 @@ static void check_percent_loop(char **args, const npy_intp *dimensions, const np
         char deviation_scratch[TEXT_BUFFER];
         char *tolerance_written = text_target(tolerance_text, tolerance_stride, tolerance_scratch);
         char *deviation_written = text_target(deviation_text, deviation_stride, deviation_scratch);
-        const int32_t verdict = check(*(const double *)norm_value, *(const double *)reference,
-                                      *(const double *)measured, *(const double *)tolerance, tolerance_written,
-                                      deviation_written);
+        const int32_t verdict =
+            check(*(const double *)norm_value, *(const double *)reference, *(const double *)measured,
+                  *(const double *)tolerance, tolerance_written, deviation_written);
         *(npy_bool *)passed = verdict == 0;
         finish_text(tolerance_text, tolerance_stride, tolerance_written);
         finish_text(deviation_text, deviation_stride, deviation_written);
@@ -128,8 +127,8 @@ static PyObject *make_ufunc(PyObject *address_object, PyUFuncGenericFunction *lo
         PyMem_Free(data);
         return NULL;
     }
-    PyObject *ufunc = PyUFunc_FromFuncAndDataAndSignature(loops, data, (char *)types, 1, inputs, outputs,
-                                                           PyUFunc_None, name, NULL, 0, signature);
+    PyObject *ufunc = PyUFunc_FromFuncAndDataAndSignature(loops, data, (char *)types, 1, inputs, outputs, PyUFunc_None,
+                                                          name, NULL, 0, signature);
     if (ufunc == NULL) {
         Py_DECREF(owner);
         return NULL;
