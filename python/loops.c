@@ -28,6 +28,16 @@ typedef int32_t (*CheckProc)(double normValue, double reference, double measured
 /* The library's own scratch size for a text; a generous buffer costs nothing. */
 #define TEXT_BUFFER 32
 
+/* Element access through memcpy: numpy's arrays need not be aligned, and
+ * the compiler makes a plain load or store of it. */
+static double load_double(const char *element) {
+    double value;
+    memcpy(&value, element, sizeof value);
+    return value;
+}
+
+static void store_double(char *element, double value) { memcpy(element, &value, sizeof value); }
+
 /* The library defines a result for every input, NaN, infinity and a zero
  * norm value included; the flags its arithmetic raised on the way are not
  * errors of the caller, and numpy would report them as warnings. */
@@ -42,9 +52,9 @@ static void check_abs_loop(char **args, const npy_intp *dimensions, const npy_in
     for (npy_intp i = 0; i < n; ++i) {
         double deviationOut;
         const int32_t verdict =
-            check(*(const double *)measured, *(const double *)reference, *(const double *)tolerance, &deviationOut);
+            check(load_double(measured), load_double(reference), load_double(tolerance), &deviationOut);
         *(npy_bool *)passed = verdict == 0;
-        *(double *)deviation = deviationOut;
+        store_double(deviation, deviationOut);
         measured += steps[0];
         reference += steps[1];
         tolerance += steps[2];
@@ -55,20 +65,20 @@ static void check_abs_loop(char **args, const npy_intp *dimensions, const npy_in
 }
 
 /* Where the library writes one text: the output row itself when its bytes
- * are contiguous (a row holds the library's 10-byte buffer), else a scratch
- * buffer that finish_text copies from. */
-static char *text_target(char *row, npy_intp stride, char *scratch) { return stride == 1 ? row : scratch; }
+ * are contiguous (a row is the library's 10-byte text buffer), else a
+ * scratch buffer that finish_text copies from. The library writes the text
+ * and its zero byte and nothing else, so a row cleared first holds the text
+ * as numpy's byte strings do: zero-padded to the end. */
+static char *text_target(char *row, npy_intp stride, char *scratch) {
+    char *target = stride == 1 ? row : scratch;
+    memset(target, 0, TEXT_WIDTH);
+    return target;
+}
 
-/* The text as a numpy byte string: its bytes, then zero bytes to the end of
- * the row. */
 static void finish_text(char *row, npy_intp stride, const char *written) {
-    const char *end = memchr(written, '\0', TEXT_WIDTH);
-    const npy_intp length = end == NULL ? TEXT_WIDTH : end - written;
-    if (stride == 1) {
-        memset(row + length, 0, (size_t)(TEXT_WIDTH - length));
-        return;
+    if (stride != 1) {
+        for (npy_intp j = 0; j < TEXT_WIDTH; ++j) row[j * stride] = written[j];
     }
-    for (npy_intp j = 0; j < TEXT_WIDTH; ++j) row[j * stride] = j < length ? written[j] : '\0';
 }
 
 /* (norm value, reference, measured, tolerance) -> (passed, tolerance text,
@@ -85,9 +95,8 @@ static void check_percent_loop(char **args, const npy_intp *dimensions, const np
         char deviation_scratch[TEXT_BUFFER];
         char *tolerance_written = text_target(tolerance_text, tolerance_stride, tolerance_scratch);
         char *deviation_written = text_target(deviation_text, deviation_stride, deviation_scratch);
-        const int32_t verdict =
-            check(*(const double *)norm_value, *(const double *)reference, *(const double *)measured,
-                  *(const double *)tolerance, tolerance_written, deviation_written);
+        const int32_t verdict = check(load_double(norm_value), load_double(reference), load_double(measured),
+                                      load_double(tolerance), tolerance_written, deviation_written);
         *(npy_bool *)passed = verdict == 0;
         finish_text(tolerance_text, tolerance_stride, tolerance_written);
         finish_text(deviation_text, deviation_stride, deviation_written);

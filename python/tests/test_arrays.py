@@ -151,17 +151,22 @@ def test_zero_norm_values_and_nans_raise_no_floating_point_warnings():
     assert deviation_texts[0] == b">100.0"
 
 
-def test_texts_into_strided_rows_equal_contiguous_ones(corpus):
-    """Output rows whose bytes are not contiguous take the copying path of the loop."""
+@pytest.mark.parametrize("layout", ["contiguous", "strided"])
+def test_text_rows_hold_the_text_then_zero_bytes_whatever_they_held(corpus, layout):
+    """Output rows full of other bytes beforehand; rows whose bytes are not
+    contiguous take the copying path of the loop."""
     arguments = [a[:300] for a in corpus]
     passed, tolerance_texts, deviation_texts = tm.check_percent(*arguments)
-    strided = [np.empty(300, np.bool_)] + [np.full((300, _checks.TEXT_WIDTH, 2), 0xFF, np.uint8)[..., 0]
-                                          for _ in range(2)]
-    _checks._ufuncs()[1](*arguments, out=tuple(strided))
-    np.testing.assert_array_equal(strided[0], passed)
-    for rows, texts in zip(strided[1:], (tolerance_texts, deviation_texts)):
-        assert [bytes(row).rstrip(b"\0") for row in rows] == texts.tolist()
-        assert all(bytes(row) == text.ljust(_checks.TEXT_WIDTH, b"\0") for row, text in zip(rows, texts.tolist()))
+
+    def rows():
+        filled = np.full((300, _checks.TEXT_WIDTH, 2), 0xFF, np.uint8)
+        return filled[..., 0] if layout == "strided" else np.ascontiguousarray(filled[..., 0])
+
+    outputs = (np.empty(300, np.bool_), rows(), rows())
+    _checks._ufuncs()[1](*arguments, out=outputs)
+    np.testing.assert_array_equal(outputs[0], passed)
+    for rows_written, texts in zip(outputs[1:], (tolerance_texts, deviation_texts)):
+        assert [bytes(row) for row in rows_written] == [t.ljust(_checks.TEXT_WIDTH, b"\0") for t in texts.tolist()]
 
 
 ALL_WORDS = np.arange(65536, dtype=np.uint16)
