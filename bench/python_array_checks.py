@@ -2,7 +2,7 @@
 """The array checks of the Python package against the library's C per-call
 time, per element, in one run.
 
-usage: python_array_checks.py BENCHMARK_EXECUTABLE [--elements N] [--repetitions N]
+usage: python_array_checks.py BENCHMARK_EXECUTABLE [--elements N] [--repetitions N] [--smoke]
 
 Runs under an interpreter where `tovrak3_math` is installed (the wheel in a
 virtual environment). Each repetition times check_abs and check_percent over
@@ -78,6 +78,7 @@ def main():
     parser.add_argument("executable")
     parser.add_argument("--elements", type=int, default=10**6)
     parser.add_argument("--repetitions", type=int, default=7)
+    parser.add_argument("--smoke", action="store_true", help="report only; the goal decides nothing")
     options = parser.parse_args()
 
     norm_value, reference, measured, tolerance = tiled(mixed_corpus(), options.elements)
@@ -100,7 +101,7 @@ def main():
         all_met = all_met and ratio <= GOAL
         print("| %s | %.1f ns | %.1f ns | %.2fx | %s |" % (label, array_time, c_time, ratio,
                                                          "met" if ratio <= GOAL else "NOT met"))
-    return 0 if all_met else 1
+    return 0 if all_met or options.smoke else 1
 
 
 if __name__ == "__main__":

@@ -17,6 +17,10 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
 outdir=$(cd "$1" && pwd)
 
+if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "build-wheel: $source_dir is not a git checkout: its files and commit time come from git" >&2
+    exit 1
+fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
 if [ -n "${TOVRAK3_MATH_WHEEL_LIBRARY:-}" ]; then
     TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath "$TOVRAK3_MATH_WHEEL_LIBRARY")

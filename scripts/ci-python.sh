@@ -32,13 +32,22 @@ TOVRAK3_MATH_WHEEL_LIBRARY="$work/unpacked/tovrak3_math/libtovrak3_math.so.1" \
     "$work/pip-venv/bin/python" -m pip install --no-index --no-build-isolation --quiet .
 "$work/pip-venv/bin/tovrak3-math" verify
 
+# A library file that does not verify never goes into a wheel.
+cp "$work/unpacked/tovrak3_math/libtovrak3_math.so.1" "$work/damaged.so"
+printf 'X' | dd of="$work/damaged.so" bs=1 seek=200 conv=notrunc status=none
+if TOVRAK3_MATH_WHEEL_LIBRARY="$work/damaged.so" scripts/build-wheel.sh "$work/refused" >"$work/refused.log" 2>&1; then
+    echo "ci-python: a damaged library file went into a wheel" >&2
+    exit 1
+fi
+grep -q "damaged.so: does not verify" "$work/refused.log"
+
 # The tests against the first wheel's library, installed.
 scripts/test-python-package.sh "$work/tests" "$work/unpacked/tovrak3_math/libtovrak3_math.so.1"
 
 # The array benchmark runs (its figures are taken on a quiet machine, not here).
 if [ -x build/bench/bench/library_benchmarks ]; then
     "$work/tests/venv/bin/python" bench/python_array_checks.py build/bench/bench/library_benchmarks \
-        --elements 100000 --repetitions 1 || true
+        --elements 100000 --repetitions 1 --smoke
 fi
 
 # Linters over the package's own code.
