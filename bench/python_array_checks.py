@@ -25,6 +25,8 @@ import numpy as np
 import tovrak3_math as tm
 
 GOAL = 1.5
+TRANSLATE_BLOCK = 4096
+SCALAR_CALLS = 20000
 PERCENT_TOLERANCES = np.array([0.1, 0.25, 0.5, 1, 1.5, 2, 5, 10, 0.05, 0.001, 150])
 
 
@@ -60,11 +62,29 @@ def mixed_corpus(n=4096, seed=77):
 
 def c_per_call(executable):
     command = [executable, "--benchmark_format=json", "--benchmark_min_time=0.5",
-               "--benchmark_filter=^(absCheck|procCheck)/library$"]
+               "--benchmark_filter=^(absCheck/library|procCheck/library|translate/library/4096)$"]
     output = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True).stdout
     unit = {"ns": 1, "us": 1e3, "ms": 1e6}
-    return {entry["name"].split("/")[0]: entry["cpu_time"] * unit[entry["time_unit"]]
-            for entry in json.loads(output)["benchmarks"]}
+    times = {entry["name"].split("/")[0]: entry["cpu_time"] * unit[entry["time_unit"]]
+             for entry in json.loads(output)["benchmarks"]}
+    times["translate"] /= TRANSLATE_BLOCK  # per sample
+    return times
+
+
+def per_scalar_call(function, arguments):
+    """The same check one element per call, as the binding judged before arrays."""
+    cases = list(zip(*(a[:SCALAR_CALLS].tolist() for a in arguments)))
+    start = time.process_time()
+    for case in cases:
+        function(*case)
+    return (time.process_time() - start) * 1e9 / len(cases)
+
+
+def per_translated_sample(codes, out, blocks):
+    start = time.process_time()
+    for _ in range(blocks):
+        tm.translate(10.0, codes, out=out)
+    return (time.process_time() - start) * 1e9 / (blocks * codes.size)
 
 
 def per_element(function, arguments, n):
@@ -82,25 +102,40 @@ def main():
     options = parser.parse_args()
 
     norm_value, reference, measured, tolerance = tiled(mixed_corpus(), options.elements)
-    times = {"absCheck": ([], []), "procCheck": ([], [])}
+    abs_arguments = (measured, reference, tolerance)
+    percent_arguments = (norm_value, reference, measured, tolerance)
+    codes = np.random.default_rng(5).integers(0, 65536, TRANSLATE_BLOCK).astype(np.uint16)
+    out = np.empty(TRANSLATE_BLOCK)
+    names = ("absCheck", "procCheck", "translate")
+    array_times, c_times, scalar_times = ({name: [] for name in names} for _ in range(3))
     for _ in range(options.repetitions):
-        times["absCheck"][0].append(per_element(tm.check_abs, (measured, reference, tolerance), options.elements))
-        times["procCheck"][0].append(
-            per_element(tm.check_percent, (norm_value, reference, measured, tolerance), options.elements))
+        array_times["absCheck"].append(per_element(tm.check_abs, abs_arguments, options.elements))
+        array_times["procCheck"].append(per_element(tm.check_percent, percent_arguments, options.elements))
+        array_times["translate"].append(per_translated_sample(codes, out, max(1, options.elements // TRANSLATE_BLOCK)))
+        scalar_times["absCheck"].append(per_scalar_call(tm.check_abs, abs_arguments))
+        scalar_times["procCheck"].append(per_scalar_call(tm.check_percent, percent_arguments))
         for name, c_time in c_per_call(options.executable).items():
-            times[name][1].append(c_time)
+            c_times[name].append(c_time)
 
+    median = {name: {kind: statistics.median(times[name]) for kind, times in
+                     (("array", array_times), ("c", c_times), ("scalar", scalar_times)) if times[name]}
+              for name in names}
     print("%d elements, %d repetitions, medians of CPU time" % (options.elements, options.repetitions))
-    print("| check | Python array, per element | C, per call | ratio | goal <= %.1fx |" % GOAL)
-    print("|---|---|---|---|---|")
+    print("| check | Python, whole array, per element | C, per call | array / C | goal <= %.1fx "
+          "| Python, one call per element |" % GOAL)
+    print("|---|---|---|---|---|---|")
     all_met = True
     for name, label in (("absCheck", "check_abs"), ("procCheck", "check_percent")):
-        array_time = statistics.median(times[name][0])
-        c_time = statistics.median(times[name][1])
-        ratio = array_time / c_time
+        figures = median[name]
+        ratio = figures["array"] / figures["c"]
         all_met = all_met and ratio <= GOAL
-        print("| %s | %.1f ns | %.1f ns | %.2fx | %s |" % (label, array_time, c_time, ratio,
-                                                         "met" if ratio <= GOAL else "NOT met"))
+        print("| %s | %.1f ns | %.1f ns | %.2fx | %s | %.0f ns |" % (
+            label, figures["array"], figures["c"], ratio, "met" if ratio <= GOAL else "NOT met", figures["scalar"]))
+    figures = median["translate"]
+    print("\n| translate, %d samples a call | Python with out=, per sample | C, per sample | Python / C |"
+          % TRANSLATE_BLOCK)
+    print("|---|---|---|---|")
+    print("| float64 | %.2f ns | %.2f ns | %.2fx |" % (figures["array"], figures["c"], figures["array"] / figures["c"]))
     return 0 if all_met or options.smoke else 1
 
 

@@ -207,3 +207,11 @@ def test_translate_refuses_an_out_over_its_own_code_words():
     codes = memory[:8].view(np.uint16)
     with pytest.raises(ValueError, match="overlaps"):
         tm.translate(10.0, codes, out=memory.view(np.float64)[:4])
+
+
+@pytest.mark.parametrize("wrap", [float, np.float64, np.float32, np.array], ids=["float", "float64", "float32", "0-d array"])
+def test_scalars_stay_scalars(wrap):
+    assert tm.check_abs(wrap(1.5), wrap(1.25), wrap(0.25)) == (True, 0.25)
+    result = tm.check_percent(wrap(100), wrap(50), wrap(48), wrap(1.5))
+    assert result == (False, "   1.5", "  -2.0")
+    assert [type(part) for part in result] == [bool, str, str]

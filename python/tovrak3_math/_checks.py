@@ -1,10 +1,12 @@
 """Judging measured values against references: absolute and in percent.
 
-Both checks take scalars or whole arrays. Arrays and array-likes broadcast
-against each other as numpy ufuncs do; the per-element loop is compiled
-(the `_loops` extension) and calls the loaded library's own export for each
-element, so every element is exactly what the scalar call gives. When every
-argument is a scalar, the results are plain Python bool, float and str.
+Both checks take scalars or whole arrays. When every argument is a Python
+or numpy number, one call of the library's export through ctypes judges it
+and the results are plain Python bool, float and str. Otherwise arrays and
+array-likes broadcast against each other as numpy ufuncs do; the
+per-element loop is compiled (the `_loops` extension) and calls the same
+export of the same loaded library for each element, so every element is
+exactly what the scalar call gives.
 """
 import ctypes
 import functools
@@ -18,6 +20,20 @@ TEXT_WIDTH = _loops.TEXT_WIDTH
 # The report texts are the library's single-byte ASCII bytes: byte strings
 # keep them as written, at a quarter of the memory of unicode strings.
 TEXT_DTYPE = np.dtype("S%d" % TEXT_WIDTH)
+
+
+# Numbers that take the one-call path; anything else goes through numpy.
+_NUMBERS = (int, float, np.integer, np.floating)
+# Room for a report text and its zero byte when one call writes it.
+_TEXT_BUFFER_SIZE = 16
+
+
+def _numbers(*arguments):
+    # A plain loop: a generator here costs more than the library call.
+    for argument in arguments:
+        if not isinstance(argument, _NUMBERS):
+            return False
+    return True
 
 
 def _address(function):
@@ -40,6 +56,11 @@ def check_abs(measured, reference, tolerance):
     (widened by the factor 1.000000001); deviation is their absolute
     difference. For arrays: a bool array and a float64 array of the
     broadcast shape."""
+    if _numbers(measured, reference, tolerance):
+        deviation = ctypes.c_double()
+        verdict = library().tovrak3Math_povCheckValueAbs(
+            float(measured), float(reference), float(tolerance), ctypes.byref(deviation))
+        return verdict == 0, deviation.value
     passed, deviation = _ufuncs()[0](measured, reference, tolerance)
     if np.ndim(passed) == 0:
         return bool(passed), float(deviation)
@@ -55,6 +76,12 @@ def check_percent(norm_value, reference, measured, tolerance):
     in percent, such as "   1.5" and "  -2.0". For arrays: a bool array and
     two arrays of TEXT_DTYPE (byte strings of up to TEXT_WIDTH bytes) of the
     broadcast shape."""
+    if _numbers(norm_value, reference, measured, tolerance):
+        tolerance_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
+        deviation_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
+        verdict = library().tovrak3Math_povCheckValueProc(
+            float(norm_value), float(reference), float(measured), float(tolerance), tolerance_text, deviation_text)
+        return verdict == 0, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
     shape = np.broadcast(norm_value, reference, measured, tolerance).shape
     # Outputs of our own, so that each text's bytes lie contiguous and the
     # rows can be seen as byte strings without a copy.

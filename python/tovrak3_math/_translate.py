@@ -1,5 +1,4 @@
 """Converter code words to physical values, in binary64 or binary32."""
-import ctypes
 
 import numpy as np
 
@@ -57,7 +56,11 @@ def _results_array(out, shape, result_type):
     return out
 
 
-def _translate(function, full_scale, codes, out, result_type, c_type):
+def _address(array):
+    return array.__array_interface__["data"][0]
+
+
+def _translate(function, full_scale, codes, out, result_type):
     words = code_words(codes)
     results = _results_array(out, words.shape, result_type)
     if out is not None and np.shares_memory(results, words):
@@ -66,10 +69,7 @@ def _translate(function, full_scale, codes, out, result_type, c_type):
     flat_results = results.reshape(-1)
     for start in range(0, flat_words.size, _CALL_LIMIT):
         block = flat_words[start:start + _CALL_LIMIT]
-        function(full_scale,
-                 block.ctypes.data_as(ctypes.POINTER(ctypes.c_uint16)),
-                 flat_results[start:start + _CALL_LIMIT].ctypes.data_as(ctypes.POINTER(c_type)),
-                 block.size)
+        function(full_scale, _address(block), _address(flat_results[start:start + _CALL_LIMIT]), block.size)
     return results
 
 
@@ -81,12 +81,10 @@ def translate(full_scale, codes, out=None):
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
     allocated."""
-    return _translate(library().tovrak3Math_translateResults, float(full_scale), codes, out,
-                      np.float64, ctypes.c_double)
+    return _translate(library().tovrak3Math_translateResults, float(full_scale), codes, out, np.float64)
 
 
 def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
-    return _translate(library().tovrak3Math_translateResultsFloat, float(full_scale), codes, out,
-                      np.float32, ctypes.c_float)
+    return _translate(library().tovrak3Math_translateResultsFloat, float(full_scale), codes, out, np.float32)
