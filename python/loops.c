@@ -1,4 +1,5 @@
-/* The per-element loops of the array checks, as numpy ufuncs.
+/* The per-element loops of the array checks and the translation, as numpy
+ * ufuncs.
  *
  * Each loop calls the library's own export once per element through the
  * address that the Python side looked up in the loaded library file, so the
@@ -11,11 +12,14 @@
 
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #include <fenv.h>
+#include <limits.h>
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
 #include <stdint.h>
 #include <string.h>
 
+typedef void (*Translate)(double fullScale, const uint16_t *codes, double *results, int32_t count);
+typedef void (*TranslateFloat)(float fullScale, const uint16_t *codes, float *results, int32_t count);
 typedef int32_t (*CheckAbs)(double measured, double reference, double tolerance, double *deviationOut);
 typedef int32_t (*CheckProc)(double normValue, double reference, double measured, double tolerance, char *toleranceText,
                              char *deviationText);
@@ -111,6 +115,75 @@ static void check_percent_loop(char **args, const npy_intp *dimensions, const np
     clear_floating_point_flags();
 }
 
+/* The translation takes blocks: a run of contiguous code words under one
+ * full scale is one call of the export (in pieces its 32-bit count holds);
+ * anything else goes one word at a time. */
+static npy_intp block_count(npy_intp n) { return n > INT32_MAX ? INT32_MAX : n; }
+
+/* (full scale, code word) -> binary64 value */
+static void translate_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
+    const Translate translate = (Translate)data;
+    npy_intp n = dimensions[0];
+    char *full_scale = args[0], *codes = args[1], *results = args[2];
+    if (steps[0] == 0 && steps[1] == sizeof(uint16_t) && steps[2] == sizeof(double)) {
+        const double scale = load_double(full_scale);
+        while (n > 0) {
+            const npy_intp count = block_count(n);
+            translate(scale, (const uint16_t *)codes, (double *)results, (int32_t)count);
+            codes += count * steps[1];
+            results += count * steps[2];
+            n -= count;
+        }
+    } else {
+        for (npy_intp i = 0; i < n; ++i) {
+            uint16_t code;
+            double value;
+            memcpy(&code, codes, sizeof code);
+            translate(load_double(full_scale), &code, &value, 1);
+            store_double(results, value);
+            full_scale += steps[0];
+            codes += steps[1];
+            results += steps[2];
+        }
+    }
+    clear_floating_point_flags();
+}
+
+/* (full scale, code word) -> binary32 value */
+static void translate_float_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
+    const TranslateFloat translate = (TranslateFloat)data;
+    npy_intp n = dimensions[0];
+    char *full_scale = args[0], *codes = args[1], *results = args[2];
+    float scale;
+    if (steps[0] == 0 && steps[1] == sizeof(uint16_t) && steps[2] == sizeof(float)) {
+        memcpy(&scale, full_scale, sizeof scale);
+        while (n > 0) {
+            const npy_intp count = block_count(n);
+            translate(scale, (const uint16_t *)codes, (float *)results, (int32_t)count);
+            codes += count * steps[1];
+            results += count * steps[2];
+            n -= count;
+        }
+    } else {
+        for (npy_intp i = 0; i < n; ++i) {
+            uint16_t code;
+            float value;
+            memcpy(&code, codes, sizeof code);
+            memcpy(&scale, full_scale, sizeof scale);
+            translate(scale, &code, &value, 1);
+            memcpy(results, &value, sizeof value);
+            full_scale += steps[0];
+            codes += steps[1];
+            results += steps[2];
+        }
+    }
+    clear_floating_point_flags();
+}
+
+static PyUFuncGenericFunction translate_loops[] = {translate_loop};
+static const char translate_types[] = {NPY_DOUBLE, NPY_UINT16, NPY_DOUBLE};
+static PyUFuncGenericFunction translate_float_loops[] = {translate_float_loop};
+static const char translate_float_types[] = {NPY_FLOAT, NPY_UINT16, NPY_FLOAT};
 static PyUFuncGenericFunction check_abs_loops[] = {check_abs_loop};
 static const char check_abs_types[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_BOOL, NPY_DOUBLE};
 static PyUFuncGenericFunction check_percent_loops[] = {check_percent_loop};
@@ -146,6 +219,16 @@ static PyObject *make_ufunc(PyObject *address_object, PyUFuncGenericFunction *lo
     return ufunc;
 }
 
+static PyObject *translate_ufunc(PyObject *module, PyObject *address) {
+    (void)module;
+    return make_ufunc(address, translate_loops, translate_types, 2, 1, "translate", NULL);
+}
+
+static PyObject *translate_float_ufunc(PyObject *module, PyObject *address) {
+    (void)module;
+    return make_ufunc(address, translate_float_loops, translate_float_types, 2, 1, "translate_float", NULL);
+}
+
 static PyObject *check_abs_ufunc(PyObject *module, PyObject *address) {
     (void)module;
     return make_ufunc(address, check_abs_loops, check_abs_types, 3, 2, "check_abs", NULL);
@@ -158,6 +241,10 @@ static PyObject *check_percent_ufunc(PyObject *module, PyObject *address) {
 }
 
 static PyMethodDef methods[] = {
+    {"translate_ufunc", translate_ufunc, METH_O,
+     "translate_ufunc(address) -> ufunc over tovrak3Math_translateResults at that address"},
+    {"translate_float_ufunc", translate_float_ufunc, METH_O,
+     "translate_float_ufunc(address) -> ufunc over tovrak3Math_translateResultsFloat at that address"},
     {"check_abs_ufunc", check_abs_ufunc, METH_O,
      "check_abs_ufunc(address) -> ufunc over tovrak3Math_povCheckValueAbs at that address"},
     {"check_percent_ufunc", check_percent_ufunc, METH_O,
@@ -168,7 +255,7 @@ static PyMethodDef methods[] = {
 static struct PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT,
     .m_name = "tovrak3_math._loops",
-    .m_doc = "Compiled per-element loops over the library's checks.",
+    .m_doc = "Compiled loops over the library's exports, as numpy ufuncs.",
     .m_size = -1,
     .m_methods = methods,
 };

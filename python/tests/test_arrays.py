@@ -8,6 +8,7 @@ import pytest
 
 import tovrak3_math as tm
 from tovrak3_math import _checks
+from tovrak3_math._ufuncs import ufuncs
 
 SHARED_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "shared_cases.txt")
 
@@ -163,7 +164,7 @@ def test_text_rows_hold_the_text_then_zero_bytes_whatever_they_held(corpus, layo
         return filled[..., 0] if layout == "strided" else np.ascontiguousarray(filled[..., 0])
 
     outputs = (np.empty(300, np.bool_), rows(), rows())
-    _checks._ufuncs()[1](*arguments, out=outputs)
+    ufuncs().check_percent(*arguments, out=outputs)
     np.testing.assert_array_equal(outputs[0], passed)
     for rows_written, texts in zip(outputs[1:], (tolerance_texts, deviation_texts)):
         assert [bytes(row) for row in rows_written] == [t.ljust(_checks.TEXT_WIDTH, b"\0") for t in texts.tolist()]
@@ -215,3 +216,22 @@ def test_scalars_stay_scalars(wrap):
     result = tm.check_percent(wrap(100), wrap(50), wrap(48), wrap(1.5))
     assert result == (False, "   1.5", "  -2.0")
     assert [type(part) for part in result] == [bool, str, str]
+
+
+@pytest.mark.parametrize("name, dtype", [("translate", np.float64), ("translate_float", np.float32)])
+def test_translation_loop_word_by_word_equals_blocks(name, dtype):
+    """Strided words, results or full scales take the loop's word-by-word path."""
+    ufunc = getattr(ufuncs(), name)
+    scales = np.array([10.0, -3.3, 0.1], dtype=dtype)[:, None]
+    strided_words = np.repeat(ALL_WORDS, 2)[::2]
+    results = np.full((3, 65536, 2), np.nan, dtype=dtype)[..., 0]
+    ufunc(scales, strided_words, out=results)
+    for scale, row in zip(scales[:, 0], results):
+        np.testing.assert_array_equal(np.ascontiguousarray(row).view(np.uint8),
+                                      getattr(tm, name)(scale, ALL_WORDS).view(np.uint8))
+
+
+def test_translate_float_full_scale_beyond_float32_is_an_infinity_without_warning():
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert tm.translate_float(1e300, [0x3FFF])[0] == np.inf

@@ -9,12 +9,12 @@ export of the same loaded library for each element, so every element is
 exactly what the scalar call gives.
 """
 import ctypes
-import functools
 
 import numpy as np
 
 from . import _loops
 from ._loader import library
+from ._ufuncs import ufuncs
 
 TEXT_WIDTH = _loops.TEXT_WIDTH
 # The report texts are the library's single-byte ASCII bytes: byte strings
@@ -36,18 +36,6 @@ def _numbers(*arguments):
     return True
 
 
-def _address(function):
-    return ctypes.cast(function, ctypes.c_void_p).value
-
-
-@functools.lru_cache(maxsize=None)
-def _ufuncs():
-    """The array loops over the exports of the loaded library."""
-    loaded = library()
-    return (_loops.check_abs_ufunc(_address(loaded.tovrak3Math_povCheckValueAbs)),
-            _loops.check_percent_ufunc(_address(loaded.tovrak3Math_povCheckValueProc)))
-
-
 def check_abs(measured, reference, tolerance):
     """Absolute check at seven significant digits.
 
@@ -61,7 +49,7 @@ def check_abs(measured, reference, tolerance):
         verdict = library().tovrak3Math_povCheckValueAbs(
             float(measured), float(reference), float(tolerance), ctypes.byref(deviation))
         return verdict == 0, deviation.value
-    passed, deviation = _ufuncs()[0](measured, reference, tolerance)
+    passed, deviation = ufuncs().check_abs(measured, reference, tolerance)
     if np.ndim(passed) == 0:
         return bool(passed), float(deviation)
     return passed, deviation
@@ -88,7 +76,7 @@ def check_percent(norm_value, reference, measured, tolerance):
     passed = np.empty(shape, dtype=np.bool_)
     tolerance_bytes = np.empty(shape + (TEXT_WIDTH,), dtype=np.uint8)
     deviation_bytes = np.empty(shape + (TEXT_WIDTH,), dtype=np.uint8)
-    _ufuncs()[1](norm_value, reference, measured, tolerance, out=(passed, tolerance_bytes, deviation_bytes))
+    ufuncs().check_percent(norm_value, reference, measured, tolerance, out=(passed, tolerance_bytes, deviation_bytes))
     tolerance_text = tolerance_bytes.view(TEXT_DTYPE)[..., 0]
     deviation_text = deviation_bytes.view(TEXT_DTYPE)[..., 0]
     if passed.ndim == 0:

@@ -24,16 +24,15 @@ else:
 PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 _double_p = ctypes.POINTER(ctypes.c_double)
-# The arrays of the translation go in as plain addresses: numpy hands those
-# over at a fraction of the cost of typed ctypes pointers.
-_array = ctypes.c_void_p
+_float_p = ctypes.POINTER(ctypes.c_float)
+_uint16_p = ctypes.POINTER(ctypes.c_uint16)
 
 # name: (result type, argument types); the C header's declarations.
 PROTOTYPES = {
     "tovrak3Math_translateResults":
-        (None, (ctypes.c_double, _array, _array, ctypes.c_int32)),
+        (None, (ctypes.c_double, _uint16_p, _double_p, ctypes.c_int32)),
     "tovrak3Math_translateResultsFloat":
-        (None, (ctypes.c_float, _array, _array, ctypes.c_int32)),
+        (None, (ctypes.c_float, _uint16_p, _float_p, ctypes.c_int32)),
     "tovrak3Math_povCheckValueAbs":
         (ctypes.c_int32, (ctypes.c_double, ctypes.c_double, ctypes.c_double, _double_p)),
     "tovrak3Math_povCheckValueProc":

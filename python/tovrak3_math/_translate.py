@@ -2,10 +2,8 @@
 
 import numpy as np
 
-from ._loader import library
+from ._ufuncs import ufuncs
 
-# A single call takes at most this many words (its count is a 32-bit int).
-_CALL_LIMIT = 2**31 - 1
 
 
 def code_words(codes):
@@ -56,21 +54,21 @@ def _results_array(out, shape, result_type):
     return out
 
 
-def _address(array):
-    return array.__array_interface__["data"][0]
-
-
-def _translate(function, full_scale, codes, out, result_type):
+def _translate(ufunc, full_scale, codes, out, result_type):
     words = code_words(codes)
     results = _results_array(out, words.shape, result_type)
     if out is not None and np.shares_memory(results, words):
         raise ValueError("out overlaps the code words")
-    flat_words = words.reshape(-1)
-    flat_results = results.reshape(-1)
-    for start in range(0, flat_words.size, _CALL_LIMIT):
-        block = flat_words[start:start + _CALL_LIMIT]
-        function(full_scale, _address(block), _address(flat_results[start:start + _CALL_LIMIT]), block.size)
+    # The compiled loop hands each contiguous run to the export in one call.
+    ufunc(full_scale, words, out=results)
     return results
+
+
+def _float32(full_scale):
+    """The full scale rounded once to float32, as C converts it: a finite
+    value beyond float32's range becomes an infinity without a warning."""
+    with np.errstate(over="ignore"):
+        return np.float32(float(full_scale))
 
 
 def translate(full_scale, codes, out=None):
@@ -81,10 +79,10 @@ def translate(full_scale, codes, out=None):
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
     allocated."""
-    return _translate(library().tovrak3Math_translateResults, float(full_scale), codes, out, np.float64)
+    return _translate(ufuncs().translate, np.float64(float(full_scale)), codes, out, np.float64)
 
 
 def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
-    return _translate(library().tovrak3Math_translateResultsFloat, float(full_scale), codes, out, np.float32)
+    return _translate(ufuncs().translate_float, _float32(full_scale), codes, out, np.float32)
