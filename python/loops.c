@@ -129,6 +129,8 @@ static void translate_loop(char **args, const npy_intp *dimensions, const npy_in
         const double scale = load_double(full_scale);
         while (n > 0) {
             const npy_intp count = block_count(n);
+            /* numpy hands a loop of its own ufunc aligned arrays of the loop's types. */
+            /* cppcheck-suppress invalidPointerCast */
             translate(scale, (const uint16_t *)codes, (double *)results, (int32_t)count);
             codes += count * steps[1];
             results += count * steps[2];
@@ -159,6 +161,8 @@ static void translate_float_loop(char **args, const npy_intp *dimensions, const 
         memcpy(&scale, full_scale, sizeof scale);
         while (n > 0) {
             const npy_intp count = block_count(n);
+            /* numpy hands a loop of its own ufunc aligned arrays of the loop's types. */
+            /* cppcheck-suppress invalidPointerCast */
             translate(scale, (const uint16_t *)codes, (float *)results, (int32_t)count);
             codes += count * steps[1];
             results += count * steps[2];

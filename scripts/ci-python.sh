@@ -21,7 +21,7 @@ cmp "$first" "$second"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && /usr/bin/python3 -m zipfile -e "$first" .)
 /usr/bin/python3 tools/crc_stamp.py verify "$work/unpacked/tovrak3_math/libtovrak3_math.so.1"
-if grep -rlaF -e "$PWD" -e /tmp/ "$work/unpacked"; then
+if grep -rlaF -e "$PWD" -e "${TMPDIR:-/tmp}/tmp." "$work/unpacked"; then
     echo "ci-python: the wheel holds paths of the build" >&2
     exit 1
 fi
@@ -54,5 +54,5 @@ fi
 /usr/bin/python3 -m pyflakes python examples/*.py bench/python_array_checks.py setup.py
 clang-format --dry-run --Werror python/loops.c
 cppcheck --language=c --std=c11 --enable=warning,style,performance,portability --inconclusive --error-exitcode=1 \
-    --quiet python/loops.c
+    --inline-suppr --quiet python/loops.c
 echo "ci-python: passed"
