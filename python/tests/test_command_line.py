@@ -74,12 +74,13 @@ def test_translate_bad_input_leaves_the_output_as_it_was(capsys, tmp_path):
     assert sorted(os.listdir(tmp_path)) == ["odd.bin", "volts.csv"]
 
 
-@pytest.mark.parametrize("command", [["translate", "--full-scale", "10"], ["check-abs"], ["check-percent"]])
+@pytest.mark.parametrize("command", [["translate", "--full-scale", "10"], ["check-abs"], ["check-percent"], ["verify"]])
 def test_missing_input_file(capsys, tmp_path, command):
     missing = tmp_path / "nowhere"
     status, out, err = run(capsys, command[0], missing, *command[1:])
     assert (status, out) == (2, "")
-    assert_one_line_naming(err, missing, "No such file")
+    assert_one_line_naming(err, missing)
+    assert "no such file" in err.lower()
 
 
 def test_output_into_a_missing_folder(capsys, capture, tmp_path):

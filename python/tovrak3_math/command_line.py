@@ -5,8 +5,9 @@
     tovrak3-math check-percent MEASUREMENTS.csv [-o OUT.csv] [column and value options]
     tovrak3-math verify [LIBRARY]
 
-Exit status: 0 done (every row passed), 1 some row failed its check or the
-library file does not verify, 2 bad input. Bad input is one line on stderr
+Exit status: 0 done (every row passed, the file verifies), 1 some row
+failed its check or the library file does not verify, 2 bad input (such as
+a missing file). Bad input is one line on stderr
 naming the file (and the line of a CSV). Output goes to stdout or, with -o,
 to a file that is written whole through a temporary file and a rename, or
 not at all.
@@ -195,6 +196,8 @@ def run_verify(options):
         path = library_path()
         if not os.path.dirname(path):
             raise InputError("%s: loaded from the system's library path; name the file to verify" % path)
+    if not os.path.isfile(path):
+        raise InputError("%s: no such file" % path)
     try:
         value = _crc_stamp.verify(path)
     except _crc_stamp.StampError as error:
