@@ -32,8 +32,8 @@ typedef int32_t (*CheckProc)(double normValue, double reference, double measured
 /* The library's own scratch size for a text; a generous buffer costs nothing. */
 #define TEXT_BUFFER 32
 
-/* Element access through memcpy: numpy's arrays need not be aligned, and
- * the compiler makes a plain load or store of it. */
+/* Element access through memcpy rather than a cast of numpy's byte
+ * pointers; the compiler makes a plain load or store of it. */
 static double load_double(const char *element) {
     double value;
     memcpy(&value, element, sizeof value);
