@@ -6,6 +6,7 @@ and judges each against its limits with the library's checks; every sample
 is also judged against the converter's safe band.
 """
 import os
+import tempfile
 
 import numpy as np
 
@@ -24,11 +25,27 @@ SAFE_BAND = 0.95
 
 
 def read_capture(path):
-    with open(path, "rb") as f:
-        data = f.read()
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as error:
+        raise ValueError("%s: cannot be read: %s" % (path, error.strerror or error))
     if len(data) % 2:
         raise ValueError("%s: %d bytes is not a whole number of 16-bit code words" % (path, len(data)))
     return np.frombuffer(data, dtype="<u2")
+
+
+def write_whole(path, write):
+    """`write(binary_file)` into `path` through a temporary file and a rename:
+    the file is written whole or not at all."""
+    fd, temporary = tempfile.mkstemp(prefix=".%s." % os.path.basename(path), dir=os.path.dirname(os.path.abspath(path)))
+    try:
+        with os.fdopen(fd, "wb") as f:
+            write(f)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
 
 
 def measure(volts):

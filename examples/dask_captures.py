@@ -71,11 +71,14 @@ def main():
     paths = sorted(glob.glob(os.path.join(options.folder, "*.bin")))
     if not paths:
         sys.exit("dask_captures: %s: no capture files (*.bin)" % options.folder)
-    results = process_all(paths, options.full_scale, options.workers, options.scheduler)
-    report(results)
-    if options.output:
-        with open(options.output, "w") as f:
-            json.dump({"client_process": os.getpid(), "captures": results}, f, indent=1)
+    try:
+        results = process_all(paths, options.full_scale, options.workers, options.scheduler)
+        report(results)
+        if options.output:
+            text = json.dumps({"client_process": os.getpid(), "captures": results}, indent=1)
+            captures.write_whole(options.output, lambda f: f.write(text.encode("utf-8")))
+    except (OSError, ValueError) as error:
+        sys.exit("dask_captures: %s" % error)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ library's report texts. Renders headless (matplotlib's Agg backend).
 """
 import argparse
 import os
+import sys
 
 import matplotlib
 
@@ -73,7 +74,7 @@ def plot_report(path, full_scale, output, width, height):
     limits.set_yticks(range(len(captures.QUANTITIES)), captures.QUANTITIES)
     limits.set_xlabel("deviation from the reference, in tolerances (band: within tolerance)")
     figure.subplots_adjust(left=0.08, right=0.72, hspace=0.35)
-    figure.savefig(output, dpi=DPI, format="png")
+    captures.write_whole(output, lambda f: figure.savefig(f, dpi=DPI, format="png"))
     plt.close(figure)
     return all_passed
 
@@ -92,7 +93,10 @@ def main():
     parser.add_argument("-o", "--output", required=True, help="PNG file to write")
     parser.add_argument("--size", type=size, default=(1200, 800), metavar="WIDTHxHEIGHT", help="in pixels")
     options = parser.parse_args()
-    plot_report(options.capture, options.full_scale, options.output, *options.size)
+    try:
+        plot_report(options.capture, options.full_scale, options.output, *options.size)
+    except (OSError, ValueError) as error:
+        sys.exit("plot_capture: %s" % error)
 
 
 if __name__ == "__main__":

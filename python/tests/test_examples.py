@@ -81,3 +81,18 @@ def test_report_plot_is_a_png_of_the_requested_size(tmp_path):
     colours = np.unique((pixels[..., :3] * 255).astype(np.uint8).reshape(-1, 3), axis=0)
     assert len(colours) > 50
     assert any(r > 180 and g < 80 and b < 80 for r, g, b in colours.tolist())
+
+
+@pytest.mark.parametrize("script, arguments", [
+    ("plot_capture.py", ["{folder}/odd.bin", "-o", "{folder}/report.png"]),
+    ("dask_captures.py", ["{folder}", "--workers", "0", "-o", "{folder}/results.json"]),
+])
+def test_examples_refuse_a_bad_capture_in_one_line(tmp_path, script, arguments):
+    if script == "plot_capture.py":
+        need("matplotlib")
+    (tmp_path / "odd.bin").write_bytes(b"\x00\x20\x01")
+    result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script)]
+                            + [a.format(folder=tmp_path) for a in arguments], capture_output=True, text=True)
+    assert result.returncode == 1
+    assert result.stderr.count("\n") == 1 and "odd.bin: 3 bytes" in result.stderr
+    assert sorted(os.listdir(tmp_path)) == ["odd.bin"]
