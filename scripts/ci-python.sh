@@ -26,6 +26,18 @@ if grep -rlaF -e "$PWD" -e "${TMPDIR:-/tmp}/tmp." "$work/unpacked"; then
     exit 1
 fi
 
+# python3 -m build gives the same wheel, byte for byte (from the commit:
+# CI's checkout is clean).
+mkdir "$work/build-stage"
+git archive HEAD | tar -x -C "$work/build-stage"
+commit_time=$(git log -1 --format=%ct)
+built_library=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math.so.1")
+build_dist=$(realpath "$work")/build-dist
+(cd "$work/build-stage" && umask 022 &&
+    SOURCE_DATE_EPOCH=$commit_time TOVRAK3_MATH_WHEEL_LIBRARY=$built_library \
+    /usr/bin/python3 -m build --wheel --no-isolation -o "$build_dist" . >/dev/null)
+cmp "$first" "$build_dist"/*.whl
+
 # The user's way from a checkout: pip install . into a fresh environment.
 /usr/bin/python3 -m venv --system-site-packages "$work/pip-venv"
 TOVRAK3_MATH_WHEEL_LIBRARY="$work/unpacked/tovrak3_math/libtovrak3_math.so.1" \
