@@ -220,3 +220,19 @@ def test_an_unknown_column_is_reported_before_any_value(capsys, tmp_path):
     status, _, err = run(capsys, "check-percent", path, "--norm-value-column", "N")
     assert status == 2
     assert_one_line_naming(err, "%s:1: no column 'N'" % path)
+
+
+def test_an_output_failing_midway_leaves_the_earlier_file(capsys, capture, tmp_path, monkeypatch):
+    output = tmp_path / "volts.npy"
+    output.write_bytes(b"earlier results")
+
+    def save_until_the_disk_is_full(f, *arguments, **keywords):
+        f.write(b"\x93NUMPY partial")
+        raise OSError(28, "No space left on device")
+
+    monkeypatch.setattr(np, "save", save_until_the_disk_is_full)
+    status, out, err = run(capsys, "translate", capture, "--full-scale", "10", "-o", output)
+    assert (status, out) == (2, "")
+    assert_one_line_naming(err, output, "No space left on device")
+    assert output.read_bytes() == b"earlier results"
+    assert sorted(os.listdir(tmp_path)) == ["capture.bin", "volts.npy"]

@@ -27,10 +27,11 @@ def test_the_package_loads_its_own_library_or_the_named_one(library_file):
 def test_environment_variable_wins_over_the_package_library(tmp_path, library_file):
     chosen = tmp_path / "chosen.so"
     shutil.copy(library_file, chosen)
-    result = run_python("import tovrak3_math as tm; print(tm.library_path(), tm.check_abs(1, 1, 0))",
+    result = run_python("import tovrak3_math as tm; print(tm.library_path(), tm.check_abs(1, 1, 0),"
+                        " tm.check_abs([1.0, 2.0], 1, 0)[0].tolist(), tm.translate(10, [0x2000]).tolist())",
                         **{tm.ENVIRONMENT_VARIABLE: str(chosen)})
     assert result.returncode == 0, result.stderr
-    assert result.stdout == "%s (True, 0.0)\n" % chosen
+    assert result.stdout == "%s (True, 0.0) [True, False] [0.0]\n" % chosen
 
 
 def test_environment_variable_naming_a_missing_file_does_not_fall_back(tmp_path):
