@@ -1,10 +1,39 @@
-"""Judging a measured value against a reference: absolute and in percent."""
+"""Judging measured values against references: absolute and in percent.
+
+Both checks take scalars or whole arrays. When every argument is a Python
+or numpy number, one call of the library's export through ctypes judges it
+and the results are plain Python bool, float and str. Otherwise arrays and
+array-likes broadcast against each other as numpy ufuncs do; the
+per-element loop is compiled (the `_loops` extension) and calls the same
+export of the same loaded library for each element, so every element is
+exactly what the scalar call gives.
+"""
 import ctypes
 
-from ._loader import library
+import numpy as np
 
-# Every report text fits in 10 bytes; the spare room costs nothing.
+from . import _loops
+from ._loader import library
+from ._ufuncs import ufuncs
+
+TEXT_WIDTH = _loops.TEXT_WIDTH
+# The report texts are the library's single-byte ASCII bytes: byte strings
+# keep them as written, at a quarter of the memory of unicode strings.
+TEXT_DTYPE = np.dtype("S%d" % TEXT_WIDTH)
+
+
+# Numbers that take the one-call path; anything else goes through numpy.
+_NUMBERS = (int, float, np.integer, np.floating)
+# Room for a report text and its zero byte when one call writes it.
 _TEXT_BUFFER_SIZE = 16
+
+
+def _numbers(*arguments):
+    # A plain loop: a generator here costs more than the library call.
+    for argument in arguments:
+        if not isinstance(argument, _NUMBERS):
+            return False
+    return True
 
 
 def check_abs(measured, reference, tolerance):
@@ -13,11 +42,17 @@ def check_abs(measured, reference, tolerance):
     Returns (passed, deviation): passed is True when the two values, each
     rounded to seven significant digits, differ by no more than `tolerance`
     (widened by the factor 1.000000001); deviation is their absolute
-    difference."""
-    deviation = ctypes.c_double()
-    verdict = library().tovrak3Math_povCheckValueAbs(
-        float(measured), float(reference), float(tolerance), ctypes.byref(deviation))
-    return verdict == 0, deviation.value
+    difference. For arrays: a bool array and a float64 array of the
+    broadcast shape."""
+    if _numbers(measured, reference, tolerance):
+        deviation = ctypes.c_double()
+        verdict = library().tovrak3Math_povCheckValueAbs(
+            float(measured), float(reference), float(tolerance), ctypes.byref(deviation))
+        return verdict == 0, deviation.value
+    passed, deviation = ufuncs().check_abs(measured, reference, tolerance)
+    if np.ndim(passed) == 0:
+        return bool(passed), float(deviation)
+    return passed, deviation
 
 
 def check_percent(norm_value, reference, measured, tolerance):
@@ -26,10 +61,24 @@ def check_percent(norm_value, reference, measured, tolerance):
 
     Returns (passed, tolerance_text, deviation_text): the texts are the
     right-aligned report texts of the tolerance and of the signed deviation
-    in percent, such as "   1.5" and "  -2.0"."""
-    tolerance_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
-    deviation_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
-    verdict = library().tovrak3Math_povCheckValueProc(
-        float(norm_value), float(reference), float(measured), float(tolerance),
-        tolerance_text, deviation_text)
-    return verdict == 0, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
+    in percent, such as "   1.5" and "  -2.0". For arrays: a bool array and
+    two arrays of TEXT_DTYPE (byte strings of up to TEXT_WIDTH bytes) of the
+    broadcast shape."""
+    if _numbers(norm_value, reference, measured, tolerance):
+        tolerance_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
+        deviation_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
+        verdict = library().tovrak3Math_povCheckValueProc(
+            float(norm_value), float(reference), float(measured), float(tolerance), tolerance_text, deviation_text)
+        return verdict == 0, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
+    shape = np.broadcast(norm_value, reference, measured, tolerance).shape
+    # Outputs of our own, so that each text's bytes lie contiguous and the
+    # rows can be seen as byte strings without a copy.
+    passed = np.empty(shape, dtype=np.bool_)
+    tolerance_bytes = np.empty(shape + (TEXT_WIDTH,), dtype=np.uint8)
+    deviation_bytes = np.empty(shape + (TEXT_WIDTH,), dtype=np.uint8)
+    ufuncs().check_percent(norm_value, reference, measured, tolerance, out=(passed, tolerance_bytes, deviation_bytes))
+    tolerance_text = tolerance_bytes.view(TEXT_DTYPE)[..., 0]
+    deviation_text = deviation_bytes.view(TEXT_DTYPE)[..., 0]
+    if passed.ndim == 0:
+        return bool(passed), tolerance_text.item().decode("ascii"), deviation_text.item().decode("ascii")
+    return passed, tolerance_text, deviation_text

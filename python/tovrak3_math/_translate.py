@@ -1,12 +1,9 @@
 """Converter code words to physical values, in binary64 or binary32."""
-import ctypes
 
 import numpy as np
 
-from ._loader import library
+from ._ufuncs import ufuncs
 
-# A single call takes at most this many words (its count is a 32-bit int).
-_CALL_LIMIT = 2**31 - 1
 
 
 def code_words(codes):
@@ -42,30 +39,50 @@ def _first_index(mask):
     return index[0] if len(index) == 1 else index
 
 
-def _translate(function, full_scale, codes, result_type, c_type):
+def _results_array(out, shape, result_type):
+    """`out` when it can take the results in place, else a new array."""
+    if out is None:
+        return np.empty(shape, dtype=result_type)
+    if not isinstance(out, np.ndarray):
+        raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
+    if out.dtype != result_type:
+        raise TypeError("out must have dtype %s, not %s" % (np.dtype(result_type), out.dtype))
+    if out.shape != shape:
+        raise ValueError("out has shape %s, the code words %s" % (out.shape, shape))
+    if not (out.flags.c_contiguous and out.flags.writeable):
+        raise ValueError("out must be a writeable C-contiguous array")
+    return out
+
+
+def _translate(ufunc, full_scale, codes, out, result_type):
     words = code_words(codes)
-    results = np.empty(words.shape, dtype=result_type)
-    flat_words = words.reshape(-1)
-    flat_results = results.reshape(-1)
-    for start in range(0, flat_words.size, _CALL_LIMIT):
-        block = flat_words[start:start + _CALL_LIMIT]
-        function(full_scale,
-                 block.ctypes.data_as(ctypes.POINTER(ctypes.c_uint16)),
-                 flat_results[start:start + _CALL_LIMIT].ctypes.data_as(ctypes.POINTER(c_type)),
-                 block.size)
+    results = _results_array(out, words.shape, result_type)
+    if out is not None and np.shares_memory(results, words):
+        raise ValueError("out overlaps the code words")
+    # The compiled loop hands each contiguous run to the export in one call.
+    ufunc(full_scale, words, out=results)
     return results
 
 
-def translate(full_scale, codes):
+def _float32(full_scale):
+    """The full scale rounded once to float32, as C converts it: a finite
+    value beyond float32's range becomes an infinity without a warning."""
+    with np.errstate(over="ignore"):
+        return np.float32(float(full_scale))
+
+
+def translate(full_scale, codes, out=None):
     """Code words (any array-like of whole numbers 0 to 65535) to float64
     values in the unit of `full_scale`: full_scale * (k - 8192) / 8192 with
-    k = code & 0x3FFF, correctly rounded. The result has the shape of `codes`."""
-    return _translate(library().tovrak3Math_translateResults, float(full_scale), codes,
-                      np.float64, ctypes.c_double)
+    k = code & 0x3FFF, correctly rounded. The result has the shape of `codes`.
+
+    With `out`, a writeable C-contiguous float64 array of that shape, the
+    values are written into it and it is returned; no result array is
+    allocated."""
+    return _translate(ufuncs().translate, np.float64(float(full_scale)), codes, out, np.float64)
 
 
-def translate_float(full_scale, codes):
+def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
-    each value rounded once to float32."""
-    return _translate(library().tovrak3Math_translateResultsFloat, float(full_scale), codes,
-                      np.float32, ctypes.c_float)
+    each value rounded once to float32. `out`, when given, is float32."""
+    return _translate(ufuncs().translate_float, _float32(full_scale), codes, out, np.float32)

@@ -1,0 +1,238 @@
+import csv
+import io
+import os
+import shutil
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import tovrak3_math as tm
+from tovrak3_math.command_line import main
+
+CODES = np.array([0x0000, 0x1000, 0x2000, 0x2001, 0x3FFF, 0xFFFF, 0x0805], dtype="<u2")
+
+
+def run(capsys, *argv):
+    """(exit status, stdout, stderr) of the command line run in this process."""
+    status = main([str(a) for a in argv])
+    out, err = capsys.readouterr()
+    return status, out, err
+
+
+def assert_one_line_naming(err, *parts):
+    assert err.count("\n") == 1 and err.startswith("tovrak3-math: "), err
+    for part in parts:
+        assert str(part) in err, err
+
+
+@pytest.fixture
+def capture(tmp_path):
+    path = tmp_path / "capture.bin"
+    path.write_bytes(CODES.tobytes())
+    return path
+
+
+def read_csv(text):
+    return list(csv.DictReader(io.StringIO(text)))
+
+
+@pytest.mark.parametrize("flags, dtype", [([], np.float64), (["--float32"], np.float32)])
+def test_translate_to_csv_reads_back_bit_for_bit(capsys, capture, flags, dtype):
+    status, out, err = run(capsys, "translate", capture, "--full-scale", "0.1", *flags)
+    assert (status, err) == (0, "")
+    rows = read_csv(out)
+    expected = (tm.translate_float if flags else tm.translate)(0.1, CODES)
+    assert [int(row["code"]) for row in rows] == CODES.tolist()
+    values = np.array([float(row["value"]) for row in rows]).astype(dtype)
+    np.testing.assert_array_equal(values.view(np.uint8), expected.view(np.uint8))
+
+
+def test_translate_to_npy(capsys, capture, tmp_path):
+    output = tmp_path / "volts.npy"
+    status, out, _ = run(capsys, "translate", capture, "--full-scale", "10", "-o", output)
+    assert (status, out) == (0, "")
+    np.testing.assert_array_equal(np.load(output), tm.translate(10.0, CODES))
+
+
+def test_translate_an_empty_capture(capsys, tmp_path):
+    empty = tmp_path / "empty.bin"
+    empty.write_bytes(b"")
+    assert run(capsys, "translate", empty, "--full-scale", "10") == (0, "code,value\n", "")
+
+
+def test_translate_bad_input_leaves_the_output_as_it_was(capsys, tmp_path):
+    odd = tmp_path / "odd.bin"
+    odd.write_bytes(b"\x00\x20\x01")
+    output = tmp_path / "volts.csv"
+    output.write_text("earlier results\n")
+    status, out, err = run(capsys, "translate", odd, "--full-scale", "10", "-o", output)
+    assert (status, out) == (2, "")
+    assert_one_line_naming(err, odd, "3 bytes", "16-bit")
+    assert output.read_text() == "earlier results\n"
+    assert sorted(os.listdir(tmp_path)) == ["odd.bin", "volts.csv"]
+
+
+@pytest.mark.parametrize("command", [["translate", "--full-scale", "10"], ["check-abs"], ["check-percent"], ["verify"]])
+def test_missing_input_file(capsys, tmp_path, command):
+    missing = tmp_path / "nowhere"
+    status, out, err = run(capsys, command[0], missing, *command[1:])
+    assert (status, out) == (2, "")
+    assert_one_line_naming(err, missing)
+    assert "no such file" in err.lower()
+
+
+def test_output_into_a_missing_folder(capsys, capture, tmp_path):
+    output = tmp_path / "no" / "such" / "folder.csv"
+    status, _, err = run(capsys, "translate", capture, "--full-scale", "10", "-o", output)
+    assert status == 2
+    assert_one_line_naming(err, output, "cannot be written")
+
+
+def test_a_full_scale_that_is_not_a_finite_number_is_refused(capsys, capture):
+    with pytest.raises(SystemExit) as exit_:
+        main(["translate", str(capture), "--full-scale", "inf"])
+    assert exit_.value.code == 2
+    assert "--full-scale" in capsys.readouterr().err
+
+
+def write(tmp_path, text, name="measurements.csv"):
+    path = tmp_path / name
+    path.write_text(text)
+    return path
+
+
+def test_check_abs_writes_each_rows_verdict_and_exits_1_on_a_failure(capsys, tmp_path):
+    path = write(tmp_path, "name,measured,reference,tolerance\nA,1.1,1.0,0.1\nB,2.000001,2.0,0\nC,5,5,0\n")
+    output = tmp_path / "verdicts.csv"
+    status, out, err = run(capsys, "check-abs", path, "-o", output)
+    assert (status, out, err) == (1, "", "")
+    rows = read_csv(output.read_text())
+    assert [(row["name"], row["verdict"]) for row in rows] == [("A", "pass"), ("B", "fail"), ("C", "pass")]
+    expected = [tm.check_abs(*case)[1] for case in ((1.1, 1.0, 0.1), (2.000001, 2.0, 0.0), (5.0, 5.0, 0.0))]
+    assert [float(row["deviation"]) for row in rows] == expected
+
+
+def test_check_abs_all_passing_exits_0(capsys, tmp_path):
+    path = write(tmp_path, "measured,reference,tolerance\n1.1,1.0,0.1\n\n1.0,1.0,0\n")
+    status, out, _ = run(capsys, "check-abs", path)
+    assert status == 0
+    assert [row["verdict"] for row in read_csv(out)] == ["pass", "pass"]
+
+
+def test_check_abs_columns_by_name_and_one_tolerance_for_all(capsys, tmp_path):
+    path = write(tmp_path, "U_meas,U_nom\n1.1,1.0\n1.3,1.0\n")
+    status, out, _ = run(capsys, "check-abs", path, "--measured-column", "U_meas", "--reference-column", "U_nom",
+                         "--tolerance", "0.2")
+    assert status == 1
+    assert [row["verdict"] for row in read_csv(out)] == ["pass", "fail"]
+
+
+def test_check_percent_texts_byte_for_byte(capsys, tmp_path):
+    path = write(tmp_path, "norm_value,reference,measured\n100,50,51\n100,50,48\n0,1,0.5\n100,0,0.00000025\n")
+    status, out, _ = run(capsys, "check-percent", path, "--tolerance", "1.5")
+    assert status == 1
+    rows = read_csv(out)
+    cases = [(100, 50, 51), (100, 50, 48), (0, 1, 0.5), (100, 0, 0.00000025)]
+    expected = [tm.check_percent(n, r, m, 1.5) for n, r, m in cases]
+    assert [(row["verdict"] == "pass", row["tolerance_text"], row["deviation_text"]) for row in rows] == expected
+    assert rows[1]["deviation_text"] == "  -2.0"
+
+
+def test_check_percent_norm_value_for_all_rows(capsys, tmp_path):
+    path = write(tmp_path, "reference,measured,tolerance\n50,51,1.5\n")
+    status, out, _ = run(capsys, "check-percent", path, "--norm-value", "100")
+    assert status == 0
+    assert read_csv(out)[0]["deviation_text"] == "    1.0"
+
+
+BAD_CSV = {
+    "unknown column": ("measured,reference\n1,1\n", ["--tolerance-column", "tol"], ":1:", "no column 'tol'"),
+    "unparsable value": ("measured,reference,tolerance\n1,1,0\n1,abc,0\n", [], ":3:", "'abc' in column 'reference'"),
+    "missing field": ("measured,reference,tolerance\n1,1,0\n\n1,1\n", [], ":4:", "2 fields"),
+    "extra field": ("measured,reference,tolerance\n1,1,0,7\n", [], ":2:", "4 fields"),
+    "empty value": ("measured,reference,tolerance\n1,,0\n", [], ":2:", "'' in column 'reference'"),
+    "no header": ("", [], ":1:", "no header row"),
+    "column the output adds": ("measured,reference,tolerance,verdict\n1,1,0,x\n", [], ":1:", "'verdict'"),
+    "not UTF-8": ("measured,reference,tolerance\n1,1,\udcff\n", [], "", "not UTF-8"),
+}
+
+
+@pytest.mark.parametrize("text, flags, line, message", BAD_CSV.values(), ids=BAD_CSV.keys())
+def test_bad_measurement_files(capsys, tmp_path, text, flags, line, message):
+    path = tmp_path / "measurements.csv"
+    path.write_bytes(text.encode("utf-8", "surrogateescape"))
+    output = tmp_path / "verdicts.csv"
+    status, out, err = run(capsys, "check-abs", path, "-o", output, *flags)
+    assert (status, out) == (2, "")
+    assert_one_line_naming(err, "%s%s" % (path, line), message)
+    assert not output.exists()
+    assert os.listdir(tmp_path) == ["measurements.csv"]
+
+
+def test_verify_the_packages_own_library(capsys):
+    status, out, err = run(capsys, "verify")
+    assert (status, err) == (0, "")
+    assert out.startswith(tm.library_path() + ": CRC32=") and len(out.split("CRC32=")[1]) == 9
+
+
+def test_verify_a_damaged_copy(capsys, tmp_path, library_file):
+    damaged = tmp_path / "damaged.so"
+    shutil.copy(library_file, damaged)
+    data = bytearray(damaged.read_bytes())
+    data[100] ^= 1
+    damaged.write_bytes(bytes(data))
+    status, out, err = run(capsys, "verify", damaged)
+    assert (status, out) == (1, "")
+    assert_one_line_naming(err, damaged, "does not verify")
+
+
+def test_verify_a_file_without_identification_text(capsys, tmp_path):
+    other = write(tmp_path, "not a library", "other.so")
+    status, _, err = run(capsys, "verify", other)
+    assert status == 1
+    assert_one_line_naming(err, other, "no identification text")
+
+
+@pytest.mark.parametrize("program", [[sys.executable, "-m", "tovrak3_math"],
+                                     [os.path.join(os.path.dirname(sys.executable), "tovrak3-math")]],
+                         ids=["python -m", "console script"])
+def test_the_installed_commands(capture, program):
+    if not os.path.exists(program[0]):
+        pytest.skip("the package is not installed with its console script here")
+    result = subprocess.run(program + ["translate", str(capture), "--full-scale", "10"], capture_output=True, text=True)
+    assert (result.returncode, result.stderr) == (0, "")
+    assert result.stdout.splitlines()[1] == "0,-10.0"
+    result = subprocess.run(program + ["check-abs", str(capture)], capture_output=True, text=True)
+    assert result.returncode == 2 and result.stderr.count("\n") == 1
+
+
+def test_the_first_bad_row_in_the_file_is_reported(capsys, tmp_path):
+    path = write(tmp_path, "measured,reference,tolerance\n1,1,0\n1,1,x\nabc,1,0\n")
+    status, _, err = run(capsys, "check-abs", path)
+    assert status == 2
+    assert_one_line_naming(err, "%s:3: 'x' in column 'tolerance'" % path)
+
+
+def test_an_unknown_column_is_reported_before_any_value(capsys, tmp_path):
+    path = write(tmp_path, "measured,reference,tolerance\nabc,1,0\n")
+    status, _, err = run(capsys, "check-percent", path, "--norm-value-column", "N")
+    assert status == 2
+    assert_one_line_naming(err, "%s:1: no column 'N'" % path)
+
+
+def test_an_output_failing_midway_leaves_the_earlier_file(capsys, capture, tmp_path, monkeypatch):
+    output = tmp_path / "volts.npy"
+    output.write_bytes(b"earlier results")
+
+    def save_until_the_disk_is_full(f, *arguments, **keywords):
+        f.write(b"\x93NUMPY partial")
+        raise OSError(28, "No space left on device")
+
+    monkeypatch.setattr(np, "save", save_until_the_disk_is_full)
+    status, out, err = run(capsys, "translate", capture, "--full-scale", "10", "-o", output)
+    assert (status, out) == (2, "")
+    assert_one_line_naming(err, output, "No space left on device")
+    assert output.read_bytes() == b"earlier results"
+    assert sorted(os.listdir(tmp_path)) == ["capture.bin", "volts.npy"]

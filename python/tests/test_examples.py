@@ -1,0 +1,98 @@
+"""The Python examples: Dask over a folder of captures, and a report plot."""
+import importlib
+import json
+import os
+import struct
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+def need(module):
+    """The package's own test run has every optional dependency; elsewhere a
+    missing one skips."""
+    if os.environ.get("TOVRAK3_MATH_TESTS_INSTALLED") == "1":
+        return importlib.import_module(module)
+    return pytest.importorskip(module)
+
+
+@pytest.fixture(scope="module")
+def capture_folder(tmp_path_factory):
+    sys.path.insert(0, EXAMPLES)
+    try:
+        import captures
+    finally:
+        sys.path.remove(EXAMPLES)
+    folder = tmp_path_factory.mktemp("captures")
+    captures.write_demo_captures(str(folder), count=6, samples=2048)
+    return folder
+
+
+def run_example(script, *arguments, environment=None):
+    result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script)] + [str(a) for a in arguments],
+                            capture_output=True, text=True, env=environment, timeout=300)
+    assert result.returncode == 0, result.stderr
+    return result
+
+
+def test_dask_workers_give_the_results_of_one_process(capture_folder, tmp_path):
+    need("distributed")
+    run_example("dask_captures.py", capture_folder, "--workers", "0", "-o", tmp_path / "one.json")
+    run_example("dask_captures.py", capture_folder, "--workers", "2", "-o", tmp_path / "dask.json")
+    one = json.loads((tmp_path / "one.json").read_text())
+    spread = json.loads((tmp_path / "dask.json").read_text())
+
+    # The work ran in worker processes, each of which loaded the library itself.
+    worker_processes = {result["process"] for result in spread["captures"]}
+    assert spread["client_process"] not in worker_processes
+    assert {result["library"] for result in spread["captures"]} == {result["library"] for result in one["captures"]}
+
+    def without_process(results):
+        return [{key: value for key, value in result.items() if key != "process"} for result in results["captures"]]
+
+    # JSON carries each float as its shortest exact repr: equal texts are equal bits.
+    assert json.dumps(without_process(spread)) == json.dumps(without_process(one))
+    assert len(one["captures"]) == 6
+    verdicts = [passed for result in one["captures"] for passed, _ in result["verdicts"].values()]
+    assert True in verdicts and False in verdicts  # both kinds of verdict travelled
+
+
+def test_report_plot_is_a_png_of_the_requested_size(tmp_path):
+    image = need("matplotlib.image")
+    environment = dict(os.environ, MPLBACKEND="Agg")
+    environment.pop("DISPLAY", None)
+    # A sine of amplitude 5 standing 0.2 above zero: its DC level fails.
+    volts = 0.2 + 5 * np.sin(np.arange(1000) * 2 * np.pi / 250)
+    capture = tmp_path / "offset.bin"
+    capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    output = tmp_path / "report.png"
+    run_example("plot_capture.py", capture, "--full-scale", "10", "-o", output,
+                "--size", "640x480", environment=environment)
+    data = output.read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR"
+    assert struct.unpack(">II", data[16:24]) == (640, 480)
+    pixels = image.imread(str(output))
+    assert pixels.shape[:2] == (480, 640)
+    # A drawing, not a blank page: many colours, the fail marks' red among them.
+    colours = np.unique((pixels[..., :3] * 255).astype(np.uint8).reshape(-1, 3), axis=0)
+    assert len(colours) > 50
+    assert any(r > 180 and g < 80 and b < 80 for r, g, b in colours.tolist())
+
+
+@pytest.mark.parametrize("script, arguments", [
+    ("plot_capture.py", ["{folder}/odd.bin", "-o", "{folder}/report.png"]),
+    ("dask_captures.py", ["{folder}", "--workers", "0", "-o", "{folder}/results.json"]),
+])
+def test_examples_refuse_a_bad_capture_in_one_line(tmp_path, script, arguments):
+    if script == "plot_capture.py":
+        need("matplotlib")
+    (tmp_path / "odd.bin").write_bytes(b"\x00\x20\x01")
+    result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script)]
+                            + [a.format(folder=tmp_path) for a in arguments], capture_output=True, text=True)
+    assert result.returncode == 1
+    assert result.stderr.count("\n") == 1 and "odd.bin: 3 bytes" in result.stderr
+    assert sorted(os.listdir(tmp_path)) == ["odd.bin"]

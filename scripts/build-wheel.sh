@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Python package's wheel, reproducibly, into OUTDIR.
+#   scripts/build-wheel.sh OUTDIR
+# The wheel is built from a clean copy of the source tree (the files git
+# tracks or would track: no build outputs), with the system's setuptools and
+# wheel and no package index. Its file times come from SOURCE_DATE_EPOCH,
+# the time of the last commit unless set, so two builds of one commit give
+# the same bytes. The library inside is the CRC-stamped file as built: CMake
+# builds it, or TOVRAK3_MATH_WHEEL_LIBRARY names a built file to take.
+# Prints the wheel's path.
+set -euo pipefail
+if [ $# -ne 1 ]; then
+    echo "usage: scripts/build-wheel.sh OUTDIR" >&2
+    exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$1"
+outdir=$(cd "$1" && pwd)
+
+if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "build-wheel: $source_dir is not a git checkout: its files and commit time come from git" >&2
+    exit 1
+fi
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
+if [ -n "${TOVRAK3_MATH_WHEEL_LIBRARY:-}" ]; then
+    TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath "$TOVRAK3_MATH_WHEEL_LIBRARY")
+    export TOVRAK3_MATH_WHEEL_LIBRARY
+fi
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard --deduplicate) |
+    (cd "$source_dir" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
+    tar -C "$source_dir" --null -T - -cf - | tar -C "$stage" -xf -
+
+# The same file modes whatever the umask of the checkout.
+umask 022
+chmod -R u+rwX,go+rX,go-w "$stage"
+cd "$stage"
+/usr/bin/python3 -m pip wheel --no-build-isolation --no-deps --no-index --quiet -w "$stage/dist" . >&2
+wheel=$(ls "$stage"/dist/*.whl)
+mv "$wheel" "$outdir/"
+echo "$outdir/$(basename "$wheel")"

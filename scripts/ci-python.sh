@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Python package in CI: the wheel is reproducible and carries the library
+# file as built; `pip install .` works; the Python tests pass against the
+# installed wheel; the benchmark of the array checks runs; the package's C
+# and Python code pass the linters. Takes two to three minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh cmake make g++ git python3 python3-setuptools python3-wheel python3-build python3-venv \
+    python3-pip python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-matplotlib \
+    pyflakes3 clang-format cppcheck
+
+work=build/ci-python
+rm -rf "$work"
+mkdir -p "$work"
+
+# Two wheels from clean copies of the tree, each building the library itself:
+# the same bytes, and the library inside is the stamped file, verified.
+first=$(scripts/build-wheel.sh "$work/first")
+second=$(scripts/build-wheel.sh "$work/second")
+cmp "$first" "$second"
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && /usr/bin/python3 -m zipfile -e "$first" .)
+/usr/bin/python3 tools/crc_stamp.py verify "$work/unpacked/tovrak3_math/libtovrak3_math.so.1"
+if grep -rlaF -e "$PWD" -e "${TMPDIR:-/tmp}/tmp." "$work/unpacked"; then
+    echo "ci-python: the wheel holds paths of the build" >&2
+    exit 1
+fi
+
+# python3 -m build gives the same wheel, byte for byte (from the commit:
+# CI's checkout is clean).
+mkdir "$work/build-stage"
+git archive HEAD | tar -x -C "$work/build-stage"
+commit_time=$(git log -1 --format=%ct)
+built_library=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math.so.1")
+build_dist=$(realpath "$work")/build-dist
+(cd "$work/build-stage" && umask 022 &&
+    SOURCE_DATE_EPOCH=$commit_time TOVRAK3_MATH_WHEEL_LIBRARY=$built_library \
+    /usr/bin/python3 -m build --wheel --no-isolation -o "$build_dist" . >/dev/null)
+cmp "$first" "$build_dist"/*.whl
+
+# The user's way from a checkout: pip install . into a fresh environment.
+/usr/bin/python3 -m venv --system-site-packages "$work/pip-venv"
+TOVRAK3_MATH_WHEEL_LIBRARY="$work/unpacked/tovrak3_math/libtovrak3_math.so.1" \
+    "$work/pip-venv/bin/python" -m pip install --no-index --no-build-isolation --quiet .
+"$work/pip-venv/bin/tovrak3-math" verify
+
+# A library file that does not verify never goes into a wheel.
+cp "$work/unpacked/tovrak3_math/libtovrak3_math.so.1" "$work/damaged.so"
+printf 'X' | dd of="$work/damaged.so" bs=1 seek=200 conv=notrunc status=none
+if TOVRAK3_MATH_WHEEL_LIBRARY="$work/damaged.so" scripts/build-wheel.sh "$work/refused" >"$work/refused.log" 2>&1; then
+    echo "ci-python: a damaged library file went into a wheel" >&2
+    exit 1
+fi
+grep -q "damaged.so: does not verify" "$work/refused.log"
+
+# The tests against the first wheel's library, installed.
+scripts/test-python-package.sh "$work/tests" "$work/unpacked/tovrak3_math/libtovrak3_math.so.1"
+
+# The array benchmark runs (its figures are taken on a quiet machine, not here).
+if [ -x build/bench/bench/library_benchmarks ]; then
+    "$work/tests/venv/bin/python" bench/python_array_checks.py build/bench/bench/library_benchmarks \
+        --elements 100000 --repetitions 1 --smoke
+fi
+
+# Linters over the package's own code.
+/usr/bin/python3 -m pyflakes python examples/*.py bench/python_array_checks.py setup.py
+clang-format --dry-run --Werror python/loops.c
+cppcheck --language=c --std=c11 --enable=warning,style,performance,portability --inconclusive --error-exitcode=1 \
+    --inline-suppr --quiet python/loops.c
+echo "ci-python: passed"

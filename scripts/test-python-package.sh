@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Python package as a user gets it: builds the wheel, installs it into a
+# fresh virtual environment (with the system's numpy, pytest, dask and
+# matplotlib) and runs the Python tests against the installed package.
+#   scripts/test-python-package.sh WORKDIR [LIBRARY_FILE]
+# LIBRARY_FILE: a built library file to put into the wheel instead of
+# building one (ctest passes the file it has just built).
+set -euo pipefail
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: scripts/test-python-package.sh WORKDIR [LIBRARY_FILE]" >&2
+    exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+rm -rf "$1"
+mkdir -p "$1"
+work=$(cd "$1" && pwd)
+if [ $# -eq 2 ]; then
+    TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath "$2")
+    export TOVRAK3_MATH_WHEEL_LIBRARY
+fi
+
+wheel=$("$source_dir/scripts/build-wheel.sh" "$work/dist")
+/usr/bin/python3 -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/python" -m pip install --no-index --no-deps --quiet "$wheel"
+
+# Away from the source tree, with no library named: the tests must find the
+# package and its library where pip put them.
+cd "$work"
+unset TOVRAK3_MATH_LIBRARY
+export TOVRAK3_MATH_TESTS_INSTALLED=1 PYTHONDONTWRITEBYTECODE=1
+"$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$source_dir/python/tests"
