@@ -64,9 +64,9 @@ TEST(CheckValueAbs, WorkedExamplesBitForBit) {
 TEST(CheckValueAbs, NaNValuesGiveTheOneNaNDeviationAndPass) {
     const double nanPayload = doubleFromBits(0xFFF8000000000123);
     const double signalling = doubleFromBits(0x7FF0000000000001);
-    const double pairs[][2] = {{kNaN, 1.0},        {1.0, -kNaN},       {nanPayload, 1.0},  {1.0, signalling},
-                               {nanPayload, kInf}, {-kInf, signalling}, {kInf, kInf},      {-kInf, -kInf},
-                               {signalling, nanPayload}};
+    const double pairs[][2] = {{kNaN, 1.0},       {1.0, -kNaN},       {nanPayload, 1.0},
+                               {1.0, signalling}, {nanPayload, kInf}, {-kInf, signalling},
+                               {kInf, kInf},      {-kInf, -kInf},     {signalling, nanPayload}};
     for (const auto& pair : pairs) {
         SCOPED_TRACE(testing::Message() << std::hex << bitsOf(pair[0]) << " " << bitsOf(pair[1]));
         double deviation = 0.0;

@@ -163,7 +163,8 @@ void translateCases(TableWriter& table) {
             table.translate(doubleFromBits(fullScale), code);
         }
     }
-    table.comment("translateFloat: NaN full scales with payloads, signalling NaNs, both infinities (x86's NaN results)");
+    table.comment(
+        "translateFloat: NaN full scales with payloads, signalling NaNs, both infinities (x86's NaN results)");
     const uint32_t nonFiniteFloatScales[] = {0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000, 0xffc00123,
                                              0x7f800001, 0x7fa00000, 0xffbfffff, 0x7fffffff};
     for (uint32_t fullScale : nonFiniteFloatScales) {
@@ -306,11 +307,11 @@ void procCases(TableWriter& table) {
         table.proc(10.0, 5.0, value, 1.0);
         table.proc(10.0, 5.0, 5.1, value);
     }
-    table.proc(10.0, kInf, kInf, 1.0);    // infinity minus infinity
-    table.proc(10.0, -kInf, kInf, 1.0);   // an infinite deviation
-    table.proc(kInf, 5.0, kInf, 1.0);     // infinity over infinity
-    table.proc(kInf, 5.0, 5.1, 1.0);      // a zero deviation
-    table.proc(10.0, 5.0, 5.0, 1e-309);   // an infinite scale times zero
+    table.proc(10.0, kInf, kInf, 1.0);   // infinity minus infinity
+    table.proc(10.0, -kInf, kInf, 1.0);  // an infinite deviation
+    table.proc(kInf, 5.0, kInf, 1.0);    // infinity over infinity
+    table.proc(kInf, 5.0, 5.1, 1.0);     // a zero deviation
+    table.proc(10.0, 5.0, 5.0, 1e-309);  // an infinite scale times zero
     table.proc(1.0, 0.0, 1e300, 1.0);
     table.proc(1.0, 0.0, -1e300, 1.0);
     table.proc(1e-300, 0.0, 1e-300, 1e-300);
