@@ -13,12 +13,13 @@ presets=("$@")
 
 # Cross compilers, qemu-user, GoogleTest's sources (built for each target),
 # multilib for -m32 with the 32-bit kernel headers and zlib (the CRC-32
-# test). Not g++-multilib: it conflicts with the cross compilers.
+# test). Not g++-multilib: it conflicts with the cross compilers. pytest runs
+# the example station under the emulator; pkg-config serves a consumer project.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
     apt-get update -qq
 fi
-scripts/ensure-packages.sh cmake make python3 googletest qemu-user \
+scripts/ensure-packages.sh cmake make python3 python3-pytest pkg-config googletest qemu-user \
     g++-12-aarch64-linux-gnu g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu \
     g++-12-multilib linux-libc-dev:i386 zlib1g-dev:i386
 
