@@ -47,4 +47,19 @@ set(CPACK_DEBIAN_PACKAGE_NAME tovrak3-math)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+# The architecture the library is built for, not the build machine's (which
+# CPack would ask dpkg for): Debian's name for the target processor.
+set(tovrak3_math_debian_architectures
+    "x86_64=amd64" "AMD64=amd64" "amd64=amd64" "i386=i386" "i486=i386" "i586=i386" "i686=i386" "x86=i386"
+    "aarch64=arm64" "ppc64le=ppc64el" "s390x=s390x" "riscv64=riscv64")
+foreach(pair IN LISTS tovrak3_math_debian_architectures)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 processor)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL processor)
+        list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    endif()
+endforeach()
+if(TOVRAK3_MATH_TARGET_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)  # also -m32 on an x86-64 machine
+endif()
 include(CPack)

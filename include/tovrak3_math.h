@@ -6,7 +6,7 @@
  * any time, with no set-up or clean-up call. The caller owns every array and
  * buffer; no call keeps a pointer after it returns. Results are bit-exact:
  * IEEE 754 binary64, each operation rounded on its own to nearest, ties to
- * even, the same on every platform.
+ * even, the same on every platform, NaNs included (x86's are the rule).
  */
 #ifndef TOVRAK3_MATH_H
 #define TOVRAK3_MATH_H
@@ -35,7 +35,10 @@ extern "C" {
 /* Translates `count` raw 14-bit converter code words into physical values in
  * the unit of `fullScale`: results[i] = fullScale * (k - 8192) / 8192 with
  * k = codes[i] & 0x3FFF, correctly rounded (one rounding). Code 8192 is zero,
- * code 0 is -fullScale; bits 14 and 15 are ignored.
+ * code 0 is -fullScale; bits 14 and 15 are ignored. An infinite `fullScale`
+ * gives infinities and, at code 8192, the NaN FFF8000000000000 (binary32
+ * FFC00000); a NaN `fullScale` gives that NaN made quiet, its sign and
+ * payload kept.
  * A `count` of zero or less touches nothing (both pointers may then be null).
  * Otherwise `codes` holds `count` readable words and `results` room for
  * `count` values; both belong to the caller and must not overlap. */
@@ -56,7 +59,8 @@ TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float 
  * otherwise 1. A negative tolerance fails every pair. Exchanging `measured`
  * and `reference` changes nothing.
  * `deviationOut` may be null; otherwise it receives the absolute difference
- * of the two rounded values, whatever the verdict. */
+ * of the two rounded values, whatever the verdict; when that is a NaN (a NaN
+ * value, equal infinities), it is 7FF8000000000000. */
 TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(double measured, double reference,
                                                                         double tolerance, double* deviationOut);
 

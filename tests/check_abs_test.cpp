@@ -8,6 +8,7 @@
 #include "tovrak3_math.h"
 
 using testing_support::bitsOf;
+using testing_support::doubleFromBits;
 
 namespace {
 
@@ -58,12 +59,20 @@ TEST(CheckValueAbs, WorkedExamplesBitForBit) {
     }
 }
 
-TEST(CheckValueAbs, NaNValuesGiveANaNDeviationAndPass) {
-    double deviation = 0.0;
-    EXPECT_EQ(tovrak3Math_povCheckValueAbs(kNaN, 1.0, 1.0, &deviation), 0);
-    EXPECT_TRUE(std::isnan(deviation));
-    EXPECT_EQ(tovrak3Math_povCheckValueAbs(kInf, kInf, 1.0, &deviation), 0);
-    EXPECT_TRUE(std::isnan(deviation));
+// Every NaN deviation is the positive quiet NaN without payload, as on x86,
+// whatever NaN came in and wherever it arose.
+TEST(CheckValueAbs, NaNValuesGiveTheOneNaNDeviationAndPass) {
+    const double nanPayload = doubleFromBits(0xFFF8000000000123);
+    const double signalling = doubleFromBits(0x7FF0000000000001);
+    const double pairs[][2] = {{kNaN, 1.0},       {1.0, -kNaN},       {nanPayload, 1.0},
+                               {1.0, signalling}, {nanPayload, kInf}, {-kInf, signalling},
+                               {kInf, kInf},      {-kInf, -kInf},     {signalling, nanPayload}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << std::hex << bitsOf(pair[0]) << " " << bitsOf(pair[1]));
+        double deviation = 0.0;
+        EXPECT_EQ(tovrak3Math_povCheckValueAbs(pair[0], pair[1], 1.0, &deviation), 0);
+        EXPECT_EQ(bitsOf(deviation), 0x7FF8000000000000U);
+    }
 }
 
 TEST(CheckValueAbs, SevenDigitTiesAndTheEdgesOfTheRange) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "check_digits.h"
@@ -138,18 +140,39 @@ TEST(JudgeDeviation, WholeChecks) {
     }
 }
 
+// Fixed patterns, not the host's pow: 32-bit x86 glibc's pow is one unit
+// off at a dozen exponents and would raise false alarms there.
+constexpr uint64_t kPowPowersOfTen[] = {
+#include "powers_of_ten_bits.inc"
+};
+
 TEST(PowersOfTen, EqualThePowFunctionForEveryReachableExponent) {
     EXPECT_EQ(tovrak3::powerOfTen(23), 1.0000000000000001e+23);
-#if !defined(__GLIBC__)
-    // Other C libraries' pow is no oracle (mingw's runs on the x87 at the
-    // caller's precision); the table proven on Linux is the one they use.
-    GTEST_SKIP() << "pow is exact on glibc only";
-#endif
     // The scale exponent is 1 minus a rendered exponent: -307 to 325.
     for (int32_t exponent = -307; exponent <= 325; ++exponent) {
         SCOPED_TRACE(exponent);
-        EXPECT_EQ(tovrak3::powerOfTen(exponent), std::pow(10.0, static_cast<double>(exponent)));
+        const double power = tovrak3::powerOfTen(exponent);
+        if (exponent <= 308) {
+            uint64_t bits;
+            std::memcpy(&bits, &power, sizeof bits);
+            EXPECT_EQ(bits, kPowPowersOfTen[exponent + 307]);
+        } else {
+            EXPECT_EQ(power, kInf);
+        }
     }
 }
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+// The patterns are what the library follows: x86-64 glibc's pow.
+TEST(PowersOfTen, FixedPatternsAreThePowFunctionOfX86_64) {
+    for (int32_t exponent = -307; exponent <= 308; ++exponent) {
+        SCOPED_TRACE(exponent);
+        const double power = std::pow(10.0, static_cast<double>(exponent));
+        uint64_t bits;
+        std::memcpy(&bits, &power, sizeof bits);
+        EXPECT_EQ(bits, kPowPowersOfTen[exponent + 307]);
+    }
+}
+#endif
 
 }  // namespace

@@ -18,7 +18,10 @@ using testing_support::floatFromBits;
 
 namespace {
 
-constexpr int kDrawnInputs = 1000000;
+#if !defined(TOVRAK3_MATH_DIFFERENTIAL_DRAWS)
+#define TOVRAK3_MATH_DIFFERENTIAL_DRAWS 1000000
+#endif
+constexpr int kDrawnInputs = TOVRAK3_MATH_DIFFERENTIAL_DRAWS;
 
 // Values drawn to hit the hard places: every decimal class, short decimals
 // and their neighbours (seven-, three- and two-digit rounding boundaries),

@@ -77,17 +77,54 @@ TEST(TranslateResults, ZeroFullScaleKeepsTheSignOfTheProduct) {
     }
 }
 
-TEST(TranslateResults, InfiniteAndNaNFullScale) {
-    const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_TRUE(std::isnan(translateOne(inf, 0x2000)));  // infinity times zero
-    EXPECT_EQ(translateOne(inf, 0x0000), -inf);
-    EXPECT_EQ(translateOne(inf, 0x3FFF), inf);
-    EXPECT_EQ(translateOne(-inf, 0x0001), inf);
-    EXPECT_EQ(translateOne(-inf, 0x2001), -inf);
-    EXPECT_TRUE(std::isnan(translateOne(std::numeric_limits<double>::quiet_NaN(), 0x1234)));
-    EXPECT_TRUE(std::isnan(translateOneFloat(std::numeric_limits<float>::infinity(), 0x6000)));
-    EXPECT_EQ(translateOneFloat(-std::numeric_limits<float>::infinity(), 0x0000),
-              std::numeric_limits<float>::infinity());
+// x86's results on every processor: a NaN full scale comes through made
+// quiet with its sign and payload, infinity times zero is x86's default NaN.
+struct NonFiniteCase {
+    uint64_t fullScale;
+    uint64_t below;  // codes under 8192
+    uint64_t zero;   // code 8192
+    uint64_t above;  // codes over 8192
+};
+
+TEST(TranslateResults, InfiniteAndNaNFullScaleGiveX86Bits) {
+    const NonFiniteCase cases[] = {
+        {0x7FF0000000000000, 0xFFF0000000000000, 0xFFF8000000000000, 0x7FF0000000000000},
+        {0xFFF0000000000000, 0x7FF0000000000000, 0xFFF8000000000000, 0xFFF0000000000000},
+        {0xFFF8000000000123, 0xFFF8000000000123, 0xFFF8000000000123, 0xFFF8000000000123},
+        {0x7FF0000000000001, 0x7FF8000000000001, 0x7FF8000000000001, 0x7FF8000000000001},
+        {0x7FF4000000000000, 0x7FFC000000000000, 0x7FFC000000000000, 0x7FFC000000000000},
+    };
+    const NonFiniteCase floatCases[] = {
+        {0x7F800000, 0xFF800000, 0xFFC00000, 0x7F800000}, {0xFF800000, 0x7F800000, 0xFFC00000, 0xFF800000},
+        {0xFFC00123, 0xFFC00123, 0xFFC00123, 0xFFC00123}, {0x7F800001, 0x7FC00001, 0x7FC00001, 0x7FC00001},
+        {0x7FA00000, 0x7FE00000, 0x7FE00000, 0x7FE00000},
+    };
+    // A block, so that every sample of it is formed the same way; bits 14
+    // and 15 set on some.
+    const uint16_t codes[] = {0x0000, 0x2000, 0x3FFF, 0x1FFF, 0xE000, 0x2001, 0xC000, 0x6000, 0xFFFF};
+    constexpr int32_t kCount = sizeof codes / sizeof codes[0];
+    for (const NonFiniteCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fullScale);
+        double results[kCount + 1];
+        results[kCount] = 42.0;
+        tovrak3Math_translateResults(doubleFromBits(c.fullScale), codes, results, kCount);
+        for (int32_t i = 0; i < kCount; ++i) {
+            const int32_t k = codes[i] & 0x3FFF;
+            EXPECT_EQ(bitsOf(results[i]), k < 8192 ? c.below : k == 8192 ? c.zero : c.above) << "code " << codes[i];
+        }
+        EXPECT_EQ(results[kCount], 42.0);
+    }
+    for (const NonFiniteCase& c : floatCases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fullScale);
+        float results[kCount + 1];
+        results[kCount] = 42.0F;
+        tovrak3Math_translateResultsFloat(floatFromBits(static_cast<uint32_t>(c.fullScale)), codes, results, kCount);
+        for (int32_t i = 0; i < kCount; ++i) {
+            const int32_t k = codes[i] & 0x3FFF;
+            EXPECT_EQ(bitsOf(results[i]), k < 8192 ? c.below : k == 8192 ? c.zero : c.above) << "code " << codes[i];
+        }
+        EXPECT_EQ(results[kCount], 42.0F);
+    }
 }
 
 TEST(TranslateResults, EmptyBlocksTouchNothing) {

@@ -1,6 +1,7 @@
 // The absolute deviation check: both values at seven significant digits,
 // the tolerance widened by a relative margin of 1e-9.
 #include <cmath>
+#include <limits>
 
 #include "significant_digits.h"
 #include "tovrak3_math.h"
@@ -12,13 +13,20 @@ namespace {
 // representation error of that difference.
 constexpr double kMarginFactor = 1.000000001;
 
+// The one NaN deviation, 7FF8 0000 0000 0000, as x86 gives it: the
+// normalised values carry no payload and the absolute value clears the sign.
+// Set here rather than taken from the subtraction, whose NaN (from a NaN
+// value or from infinity minus infinity) is each processor's own.
+constexpr double kNaNDeviation = std::numeric_limits<double>::quiet_NaN();
+
 }  // namespace
 
 extern "C" int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(double measured, double reference, double tolerance,
                                                                   double* deviationOut) {
     const double normalisedMeasured = tovrak3::roundToSevenDigits(measured);
     const double normalisedReference = tovrak3::roundToSevenDigits(reference);
-    const double deviation = std::fabs(normalisedMeasured - normalisedReference);
+    const double difference = normalisedMeasured - normalisedReference;
+    const double deviation = std::isnan(difference) ? kNaNDeviation : std::fabs(difference);
     const double limit = tolerance * kMarginFactor;
     // Strict and ordered: equal to the limit passes, a NaN passes.
     const int32_t verdict = limit < deviation ? 1 : 0;

@@ -93,7 +93,9 @@ constexpr FixedPointTable kFixedPointTable = makeFixedPointTable();
 void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char* target) {
     const FixedPointText& number = kFixedPointTable.texts[decimals][units];
     const int signedLength = number.length + (negative ? 1 : 0);
-    const int length = std::max(signedLength, width);
+    // Never more than the field: a bound the compiler sees as well (GCC 12
+    // for RISC-V otherwise fears a copy from before the table).
+    const int length = std::min(std::max(signedLength, width), kFixedPointField);
     copyText(number.text + kFixedPointField - length, static_cast<size_t>(length) + 1, target);
     // Without a sign this rewrites the number's first character as it is.
     const char firstCharacter = number.text[kFixedPointField - number.length];

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "non_finite_full_scale.h"
 #include "tovrak3_math.h"
 
 #if defined(__SSE2__)
@@ -111,9 +112,11 @@ void translateWithExactStep(double step, const uint16_t* codes, double* results,
 
 extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale, const uint16_t* codes, double* results,
                                                                int32_t count) {
+    if (tovrak3::translateNonFiniteFullScale(fullScale, codes, results, count)) {
+        return;
+    }
     const double step = fullScale * kCodeStep;
-    // False for a step that lost bits, and for NaN (kept on the general path
-    // so that its payload travels exactly as there).
+    // False for a step that lost bits.
     if (step * 8192.0 == fullScale) {
         translateWithExactStep(step, codes, results, count);
         return;
@@ -125,6 +128,9 @@ extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale,
 
 extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float fullScale, const uint16_t* codes,
                                                                     float* results, int32_t count) {
+    if (tovrak3::translateNonFiniteFullScale(fullScale, codes, results, count)) {
+        return;
+    }
     // A float multiplication of two exact factors rounds the exact product
     // once to float, as the general form does: |k - 8192| <= 8192 is exact
     // in float, and so is the step unless it lost bits as a float subnormal.

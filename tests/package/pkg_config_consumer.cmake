@@ -1,6 +1,8 @@
 # Builds and runs the consumer program with nothing but pkg-config's answers,
 # as a Makefile user would:
 #   cmake -DPREFIX=... -DSOURCE=consumer.c -DBINARY=... -DCOMPILER=cc -P pkg_config_consumer.cmake
+# Optional: -DFLAGS="..." for the compiler (-m32), -DEMULATOR="..." to run
+# the program (qemu-user in a cross build).
 foreach(required PREFIX SOURCE BINARY COMPILER LIBDIR)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "pkg_config_consumer.cmake needs -D${required}=...")
@@ -28,8 +30,11 @@ pkg_config(libs --libs)
 separate_arguments(cflags UNIX_COMMAND "${cflags}")
 separate_arguments(libs UNIX_COMMAND "${libs}")
 
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+
 execute_process(
-    COMMAND "${COMPILER}" -std=c11 -Wall -Wextra -Wpedantic -Werror ${cflags} "${SOURCE}" -o "${BINARY}" ${libs}
+    COMMAND "${COMPILER}" ${flags} -std=c11 -Wall -Wextra -Wpedantic -Werror ${cflags} "${SOURCE}" -o "${BINARY}" ${libs}
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the consumer does not build with pkg-config's flags")
@@ -37,7 +42,7 @@ endif()
 
 # The prefix is not on the loader's path; a user of such a prefix says where it is.
 set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
-execute_process(COMMAND "${BINARY}" RESULT_VARIABLE result)
+execute_process(COMMAND ${emulator} "${BINARY}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the consumer built with pkg-config's flags fails")
 endif()

@@ -9,12 +9,89 @@
 
 namespace reference {
 
+namespace {
+
+#if !defined(__i386__) && !defined(__x86_64__)
+// x86's NaN results, which the library gives on every processor, where the
+// processor's own differ: a NaN operand comes through made quiet with its
+// sign and payload, an invalid product is the default NaN with the sign bit
+// set. On x86 the arithmetic below gives them itself.
+uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double fromBits(uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+constexpr uint64_t kQuietBit = uint64_t{1} << 51;
+constexpr uint64_t kX86DefaultNaN = 0xFFF8000000000000;
+
+double x86Product(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return fromBits(bitsOf(std::isnan(a) ? a : b) | kQuietBit);
+    }
+    const double product = a * b;
+    return std::isnan(product) ? fromBits(kX86DefaultNaN) : product;
+}
+
+// float to double and back as x86 converts NaNs: payload kept, made quiet.
+double x86Widened(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (!std::isnan(value)) {
+        return value;
+    }
+    return fromBits(uint64_t{bits >> 31} << 63 | 0x7FF8000000000000 | uint64_t{bits & 0x3FFFFF} << 29);
+}
+
+float x86Narrowed(double value) {
+    if (!std::isnan(value)) {
+        return static_cast<float>(value);
+    }
+    const uint64_t bits = bitsOf(value);
+    const auto narrowed = static_cast<uint32_t>((bits >> 63) << 31 | 0x7FC00000 | ((bits >> 29) & 0x3FFFFF));
+    float result;
+    std::memcpy(&result, &narrowed, sizeof result);
+    return result;
+}
+#else
+double x86Product(double a, double b) { return a * b; }
+double x86Widened(float value) { return value; }
+float x86Narrowed(double value) { return static_cast<float>(value); }
+#endif
+
+#if defined(__i386__)
+// 32-bit x86 glibc's pow runs on the x87 and is one unit off at a dozen
+// powers of ten: there the exact patterns stand in for it.
+constexpr uint64_t kPowPowersOfTen[] = {
+#include "powers_of_ten_bits.inc"
+};
+
+double powerOfTen(int exponent) {
+    if (exponent < -307 || exponent > 308) {
+        return std::pow(10.0, static_cast<double>(exponent));
+    }
+    double power;
+    std::memcpy(&power, &kPowPowersOfTen[exponent + 307], sizeof power);
+    return power;
+}
+#else
+double powerOfTen(int exponent) { return std::pow(10.0, static_cast<double>(exponent)); }
+#endif
+
+}  // namespace
+
 void translateResults(double fullScale, const uint16_t* codes, double* results, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const int k = codes[i] & 0x3FFF;
         const double s = k * 0.0001220703125;
         const double u = s - 1.0;
-        results[i] = fullScale * u;
+        results[i] = x86Product(fullScale, u);
     }
 }
 
@@ -23,7 +100,7 @@ void translateResultsFloat(float fullScale, const uint16_t* codes, float* result
         const int k = codes[i] & 0x3FFF;
         const double s = k * 0.0001220703125;
         const double u = s - 1.0;
-        results[i] = static_cast<float>(static_cast<double>(fullScale) * u);
+        results[i] = x86Narrowed(x86Product(x86Widened(fullScale), u));
     }
 }
 
@@ -79,7 +156,7 @@ Stage toleranceStage(double tolerance) {
 
 void countStage(Stage& st, double measured, double reference) {
     const int e = st.toleranceClass + 1;
-    const double scale = std::pow(10.0, static_cast<double>(1 - e));
+    const double scale = powerOfTen(1 - e);
     const double scaled = scale * st.magnitude + 0.5;
     if (std::isnan(scaled) || scaled >= 2147483648.0) {
         st.overflow = true;

@@ -23,11 +23,14 @@
 using case_table::Case;
 using case_table::Kind;
 using testing_support::bitsOf;
+using testing_support::doubleFromBits;
+using testing_support::floatFromBits;
 
 namespace {
 
 // Simulates the x87 at its default 64-bit precision: the exact result is
 // first rounded to 64 bits, then to binary64 on the store.
+// Built for x86 targets only.
 static_assert(std::numeric_limits<long double>::digits == 64, "the x87 simulation needs the 80-bit long double");
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -148,6 +151,27 @@ void translateCases(TableWriter& table) {
             table.translateFloat(fullScale, code);
         }
     }
+
+    // Processors differ in the NaN an operation gives; x86's are the table's.
+    table.comment("translate: NaN full scales with payloads, signalling NaNs, both infinities (x86's NaN results)");
+    const uint16_t fewCodes[] = {0x0000, 0x1fff, 0x2000, 0x2001, 0x3fff, 0x6000, 0xffff};
+    const uint64_t nonFiniteScales[] = {0x7ff0000000000000, 0xfff0000000000000, 0x7ff8000000000000,
+                                        0xfff8000000000000, 0xfff8000000000123, 0x7ff0000000000001,
+                                        0x7ff4000000000000, 0xfff7ffffffffffff, 0x7fffffffffffffff};
+    for (uint64_t fullScale : nonFiniteScales) {
+        for (uint16_t code : fewCodes) {
+            table.translate(doubleFromBits(fullScale), code);
+        }
+    }
+    table.comment(
+        "translateFloat: NaN full scales with payloads, signalling NaNs, both infinities (x86's NaN results)");
+    const uint32_t nonFiniteFloatScales[] = {0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000, 0xffc00123,
+                                             0x7f800001, 0x7fa00000, 0xffbfffff, 0x7fffffff};
+    for (uint32_t fullScale : nonFiniteFloatScales) {
+        for (uint16_t code : fewCodes) {
+            table.translateFloat(floatFromBits(fullScale), code);
+        }
+    }
 }
 
 // Seven-digit decimals whose conversion by mantissa * 10^q (or / 10^-q) on
@@ -212,6 +236,21 @@ void absCases(TableWriter& table) {
     table.abs(std::numeric_limits<double>::denorm_min(), 0.0, 0.0);
     table.abs(std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1.0);
 
+    table.comment("abs: NaNs with payloads, signalling NaNs and infinities in every place (x86's NaN results)");
+    const double nanPayload = doubleFromBits(0xfff8000000000123);
+    const double signalling = doubleFromBits(0x7ff0000000000001);
+    const double nonFinite[] = {nanPayload, signalling, -kNaN, kInf, -kInf};
+    for (double value : nonFinite) {
+        table.abs(value, 1.0, 1.0);
+        table.abs(1.0, value, 1.0);
+        table.abs(1.0, 1.0, value);
+        table.abs(value, value, 0.0);
+        table.abs(value, kInf, 1.0);
+        table.abs(-kInf, value, kInf);
+    }
+    table.abs(nanPayload, signalling, 1.0);
+    table.abs(signalling, nanPayload, 1.0);
+
     table.comment("abs: drawn values at every magnitude, with tolerances at and next to the deviation");
     std::mt19937_64 random(20261212);
     for (int i = 0; i < 400; ++i) {
@@ -260,6 +299,19 @@ void procCases(TableWriter& table) {
         table.proc(normValue, 5.0, 5.0, 1.0);
         table.proc(normValue, 5.0, 5.1, 1.0);
     }
+    table.comment("proc: NaNs with payloads, signalling NaNs and infinities in every place");
+    const double nonFinite[] = {doubleFromBits(0xfff8000000000123), doubleFromBits(0x7ff0000000000001), -kNaN};
+    for (double value : nonFinite) {
+        table.proc(value, 5.0, 5.1, 1.0);
+        table.proc(10.0, value, 5.1, 1.0);
+        table.proc(10.0, 5.0, value, 1.0);
+        table.proc(10.0, 5.0, 5.1, value);
+    }
+    table.proc(10.0, kInf, kInf, 1.0);   // infinity minus infinity
+    table.proc(10.0, -kInf, kInf, 1.0);  // an infinite deviation
+    table.proc(kInf, 5.0, kInf, 1.0);    // infinity over infinity
+    table.proc(kInf, 5.0, 5.1, 1.0);     // a zero deviation
+    table.proc(10.0, 5.0, 5.0, 1e-309);  // an infinite scale times zero
     table.proc(1.0, 0.0, 1e300, 1.0);
     table.proc(1.0, 0.0, -1e300, 1.0);
     table.proc(1e-300, 0.0, 1e-300, 1e-300);

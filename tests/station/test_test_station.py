@@ -1,17 +1,18 @@
 """The example test station as a user runs it: its report, its verdicts and
-its answers to bad input. ctest gives TEST_STATION and TOVRAK3_MATH_LIBRARY."""
+its answers to bad input. ctest gives TEST_STATION and TOVRAK3_MATH_LIBRARY,
+and in a cross build TEST_STATION_EMULATOR, the command that runs it."""
 import os
 import subprocess
 
 import pytest
 
-STATION = os.environ["TEST_STATION"]
+STATION = [*os.environ.get("TEST_STATION_EMULATOR", "").split(), os.environ["TEST_STATION"]]
 LIBRARY = os.environ["TOVRAK3_MATH_LIBRARY"]
 QUANTITIES = ["DC offset", "positive peak", "negative peak", "peak-to-peak", "AC RMS"]
 
 
 def run_station(*arguments):
-    return subprocess.run([STATION, "--library", LIBRARY, *arguments], capture_output=True, text=True)
+    return subprocess.run([*STATION, "--library", LIBRARY, *arguments], capture_output=True, text=True)
 
 
 def report_rows(stdout):
@@ -29,7 +30,7 @@ def write_code_words(path, words):
 
 def test_runs_with_no_arguments_and_passes():
     # The README's first command: the library found beside the station.
-    result = subprocess.run([STATION], capture_output=True, text=True)
+    result = subprocess.run(STATION, capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     header, rows = report_rows(result.stdout)
     assert [row[:14].strip() for row in rows] == QUANTITIES
@@ -74,7 +75,7 @@ def test_code_file_is_read_little_endian(tmp_path):
 
 
 def test_help_goes_to_stdout():
-    result = subprocess.run([STATION, "--help"], capture_output=True, text=True)
+    result = subprocess.run([*STATION, "--help"], capture_output=True, text=True)
     assert result.returncode == 0
     assert result.stdout.startswith("usage: test_station") and "--codes FILE" in result.stdout
 
@@ -112,7 +113,7 @@ def test_bad_input_gets_one_line_and_exit_2(files, arguments, message):
     with open(files["odd"], "wb") as odd:
         odd.write(b"\x00\x20\x00")
     arguments = [argument.format(**files) for argument in arguments]
-    result = subprocess.run([STATION, *arguments], capture_output=True, text=True)
+    result = subprocess.run([*STATION, *arguments], capture_output=True, text=True)
     assert result.returncode == 2
     assert result.stdout == ""
     assert len(result.stderr.splitlines()) == 1
@@ -121,6 +122,6 @@ def test_bad_input_gets_one_line_and_exit_2(files, arguments, message):
 
 
 def test_library_without_the_functions_is_refused():
-    result = subprocess.run([STATION, "--library", "libm.so.6"], capture_output=True, text=True)
+    result = subprocess.run([*STATION, "--library", "libm.so.6"], capture_output=True, text=True)
     assert result.returncode == 2 and result.stdout == ""
     assert "lacks a tovrak3Math function" in result.stderr

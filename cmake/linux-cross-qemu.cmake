@@ -1,0 +1,20 @@
+# Shared part of the Linux cross toolchains: Debian's cross compiler for
+# TOVRAK3_MATH_TRIPLE, its libraries under /usr/<triple>, and test programs
+# run by qemu-user with that directory as the target's root for the loader.
+# The including file sets CMAKE_SYSTEM_PROCESSOR, TOVRAK3_MATH_TRIPLE and
+# TOVRAK3_MATH_QEMU.
+set(CMAKE_SYSTEM_NAME Linux)
+
+set(CMAKE_C_COMPILER ${TOVRAK3_MATH_TRIPLE}-gcc-12)
+set(CMAKE_CXX_COMPILER ${TOVRAK3_MATH_TRIPLE}-g++-12)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TOVRAK3_MATH_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(TOVRAK3_MATH_QEMU_PROGRAM ${TOVRAK3_MATH_QEMU})
+if(TOVRAK3_MATH_QEMU_PROGRAM)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${TOVRAK3_MATH_QEMU_PROGRAM}" -L "/usr/${TOVRAK3_MATH_TRIPLE}")
+endif()
