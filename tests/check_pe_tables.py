@@ -104,8 +104,8 @@ def main(argv):
     except OSError as e:
         sys.stderr.write("check_pe_tables: cannot run %s: %s\n" % (tool, e.strerror or e))
         return 2
-    if "file format pei-i386" not in private:
-        sys.stderr.write("check_pe_tables: %s: not a 32-bit Windows image\n" % path)
+    if "file format pei-i386" not in private and "file format pei-x86-64" not in private:
+        sys.stderr.write("check_pe_tables: %s: not an x86 or x64 Windows image\n" % path)
         return 1
     problems = check(private, headers)
     for problem in problems:
