@@ -58,4 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_NAME tovrak3-math)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+# Archives that depend on their contents only (cmake/NormalizeArchives.cmake).
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/NormalizeArchives.cmake")
+set(CPACK_TOVRAK3_MATH_PYTHON "${Python3_EXECUTABLE}")
+set(CPACK_TOVRAK3_MATH_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 include(CPack)
