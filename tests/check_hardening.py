@@ -70,7 +70,7 @@ def main(argv):
     kind, tool, path = argv[1:]
     try:
         problems = check_elf(tool, path) if kind == "elf" else check_pe(tool, path)
-    except subprocess.CalledProcessError as e:
+    except subprocess.CalledProcessError:
         sys.stderr.write("check_hardening: %s: %s cannot read it\n" % (path, tool))
         return 2
     except OSError as e:
