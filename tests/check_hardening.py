@@ -5,7 +5,7 @@
     check_hardening.py pe OBJDUMP DLL
 
 ELF: a GNU_RELRO segment with immediate binding (BIND_NOW), a stack that is
-not executable, stack canaries (the file calls __stack_chk_fail), and on x86
+not executable, stack canaries (the file calls __stack_chk_fail), and on x86-64
 the IBT and SHSTK properties of -fcf-protection.
 PE: DYNAMIC_BASE and NX_COMPAT, and HIGH_ENTROPY_VA on x64.
 Prints what it found; exits 1 when anything is missing.
@@ -14,7 +14,11 @@ import re
 import subprocess
 import sys
 
-X86_MACHINES = ("Advanced Micro Devices X86-64", "Intel 80386")
+# Where the linked file keeps the IBT/SHSTK notes of -fcf-protection. On
+# 32-bit x86 the library is built with the flag too, but the link drops the
+# notes: glibc's __stack_chk_fail_local (libc_nonshared.a), which the stack
+# canaries need there, is built without them.
+CET_MACHINES = ("Advanced Micro Devices X86-64",)
 
 
 def run(command):
@@ -41,14 +45,14 @@ def check_elf(readelf, path):
         problems.append("GNU_STACK is executable")
     if not re.search(r"\bUND\s+__stack_chk_fail\b", symbols):
         problems.append("no call of __stack_chk_fail: built without stack canaries")
-    if machine in X86_MACHINES:
+    if machine in CET_MACHINES:
         properties = re.search(r"x86 feature:\s*(.+)$", notes, re.M)
         features = {f.strip() for f in properties.group(1).split(",")} if properties else set()
         for feature in ("IBT", "SHSTK"):
             if feature not in features:
                 problems.append("no %s property: some object was built without -fcf-protection" % feature)
     print("%s: %s, RELRO, BIND_NOW, stack, canaries%s checked"
-          % (path, machine, ", IBT/SHSTK" if machine in X86_MACHINES else ""))
+          % (path, machine, ", IBT/SHSTK" if machine in CET_MACHINES else ""))
     return problems
 
 
