@@ -17,7 +17,7 @@ fi
 apt-get install -y -qq --no-install-recommends \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
     wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
-    zip unzip dpkg-dev git cmake make g++ python3 >/dev/null
+    zip unzip git cmake make g++ python3 >/dev/null
 
 # 1. The 64-bit DLL's tests.
 cmake --preset windows-x64-release >/dev/null
