@@ -14,7 +14,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
     apt-get update -qq
 fi
-apt-get install -y -qq --no-install-recommends \
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
     wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
     zip unzip git cmake make g++ python3 >/dev/null
