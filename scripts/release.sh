@@ -45,7 +45,8 @@ build() {
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$tree/bin" >/dev/null
     cmake --build "$tree" -j"$jobs" >/dev/null
     (cd "$tree" && cpack -B "$tree/packages" >/dev/null)
-    cp "$tree"/packages/*.tar.gz "$tree"/packages/*.deb "$tree"/packages/*.zip "$out"/ 2>/dev/null || true
+    find "$tree/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
+        -exec cp {} "$out"/ \;
 }
 
 build release linux
