@@ -9,8 +9,8 @@
 #define STD_OUTPUT_HANDLE ((unsigned long)-11)
 __declspec(dllimport) void __stdcall ExitProcess(unsigned int exitCode);
 __declspec(dllimport) void* __stdcall GetStdHandle(unsigned long which);
-__declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsigned long size,
-                                              unsigned long* written, void* overlapped);
+__declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsigned long size, unsigned long* written,
+                                              void* overlapped);
 
 /* Microsoft-style objects that use floating point refer to this symbol,
  * which the C runtime would define. */
