@@ -30,12 +30,23 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/tovrak3_math.pc.in"
 install(FILES "${PROJECT_BINARY_DIR}/tovrak3_math.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
+# The license: in the .deb (and the .tar.gz) as Debian's copyright file,
+# in the Windows ZIP beside the README at the top.
+if(WIN32)
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+    include(WindowsPackage)
+else()
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrak3-math"
+            RENAME copyright)
+endif()
+
 # CPack runs the same install, the CRC-32 re-stamp included, so the packaged
 # library verifies; stripping happens inside that install, before the stamp.
 set(CPACK_PACKAGE_NAME tovrak3_math)
-set(CPACK_PACKAGE_VENDOR "tovrak3_math developers")
+set(CPACK_PACKAGE_VENDOR "The tovrak3_math developers")
 set(CPACK_PACKAGE_CONTACT "tovrak3_math developers <tovrak3-math@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -62,4 +73,8 @@ endforeach()
 if(TOVRAK3_MATH_TARGET_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)  # also -m32 on an x86-64 machine
 endif()
+# Archives that depend on their contents only (cmake/NormalizeArchives.cmake).
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/NormalizeArchives.cmake")
+set(CPACK_TOVRAK3_MATH_PYTHON "${Python3_EXECUTABLE}")
+set(CPACK_TOVRAK3_MATH_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 include(CPack)

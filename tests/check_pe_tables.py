@@ -8,9 +8,11 @@ Reads `objdump -p` and `objdump -h` of the file and checks that
   - it exports exactly the four functions, by name, numbered 1 to 4 in
     alphabetical order, each pointing into code (no data, no forwarders),
   - it imports from KERNEL32.dll and the C runtime (msvcrt.dll) only,
+  - the COFF header carries no link time (zero),
 and prints both tables and whether the file has a TLS directory.
 """
 import re
+import struct
 import subprocess
 import sys
 
@@ -90,6 +92,16 @@ def check(private, headers):
     return problems
 
 
+def check_time_stamp(path):
+    """The COFF header's link time must be zero: a rebuild gives the same bytes."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    stamp = struct.unpack_from("<I", data, header + 8)[0]
+    print("COFF header time stamp: %d" % stamp)
+    return [] if stamp == 0 else ["the COFF header carries the link time %d" % stamp]
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write("usage: check_pe_tables.py OBJDUMP DLL\n")
@@ -104,10 +116,11 @@ def main(argv):
     except OSError as e:
         sys.stderr.write("check_pe_tables: cannot run %s: %s\n" % (tool, e.strerror or e))
         return 2
-    if "file format pei-i386" not in private:
-        sys.stderr.write("check_pe_tables: %s: not a 32-bit Windows image\n" % path)
+    if "file format pei-i386" not in private and "file format pei-x86-64" not in private:
+        sys.stderr.write("check_pe_tables: %s: not an x86 or x64 Windows image\n" % path)
         return 1
     problems = check(private, headers)
+    problems += check_time_stamp(path)
     for problem in problems:
         print("FAIL: %s" % problem)
     return 1 if problems else 0

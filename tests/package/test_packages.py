@@ -59,6 +59,7 @@ def unpacked_prefix(request, output_dir, tmp_path):
     LIBDIR + "/pkgconfig/tovrak3_math.pc",
     LIBDIR + "/libtovrak3_math.so",
     LIBDIR + "/libtovrak3_math.so.1",
+    "share/doc/tovrak3-math/copyright",
 ])
 def test_archive_holds(unpacked_prefix, path):
     assert os.path.exists(os.path.join(unpacked_prefix, path))

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
     if (set53) {
 #if defined(_WIN32)
-        _controlfp(_PC_53, _MCW_PC);
+        fp_control::setX87Precision53();
 #else
         std::fprintf(stderr, "check_shared_cases: --x87-precision=53 is for Windows builds only\n");
         return 2;

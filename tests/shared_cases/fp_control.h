@@ -5,6 +5,9 @@
 #define TOVRAK3_MATH_FP_CONTROL_H
 
 #include <cstdint>
+#if defined(_WIN32)
+#include <float.h>
+#endif
 
 namespace fp_control {
 
@@ -39,6 +42,20 @@ inline int x87PrecisionBits(const State& state) {
         case 3: return 64;
         default: return 0;
     }
+}
+
+// Sets the x87 precision control as a host built with Microsoft's compiler
+// runs (53 bits). On 32-bit x86 that is _controlfp(_PC_53, _MCW_PC); on x64
+// _controlfp leaves the precision alone, so the control word is set directly.
+inline void setX87Precision53() {
+#if defined(__x86_64__)
+    uint16_t word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    word = static_cast<uint16_t>((word & ~0x0300u) | 0x0200u);
+    __asm__ volatile("fldcw %0" : : "m"(word));
+#elif defined(_WIN32)
+    _controlfp(_PC_53, _MCW_PC);
+#endif
 }
 
 }  // namespace fp_control

@@ -164,9 +164,9 @@ int main(int argc, char**) {
         return 2;
     }
     cycle("as the start-up code left it");
-    _controlfp(_PC_53, _MCW_PC);
+    fp_control::setX87Precision53();
     if (fp_control::x87PrecisionBits(fp_control::current()) != 53) {
-        fail("_controlfp(_PC_53, _MCW_PC) did not take");
+        fail("setting the x87 precision to 53 bits did not take");
     }
     cycle("x87 at 53-bit precision");
     if (failures == 0) {

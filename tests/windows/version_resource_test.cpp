@@ -20,7 +20,7 @@ constexpr ExpectedString kStrings[] = {
     {"FileDescription", "tovrak3_math"},
     {"FileVersion", "1.0"},
     {"InternalName", "tovrak3_math"},
-    {"LegalCopyright", "Copyright (C) tovrak3 project"},
+    {"LegalCopyright", "Copyright (C) The tovrak3_math developers"},
     {"OriginalFilename", "tovrak3_math.dll"},
     {"ProductName", "tovrak3 project tovrak3_math"},
     {"ProductVersion", "1.0"},

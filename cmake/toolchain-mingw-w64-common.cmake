@@ -1,0 +1,35 @@
+# What both mingw-w64 toolchain files share; they set TOOLCHAIN_PREFIX and
+# CMAKE_SYSTEM_PROCESSOR first.
+#
+# The "-win32" flavour: its libstdc++ uses Win32 threads, so a static link
+# pulls in no winpthread and the DLL imports KERNEL32 and msvcrt only.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++-win32)
+set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
+set(CMAKE_OBJDUMP ${TOOLCHAIN_PREFIX}-objdump)
+# `cmake --install --strip` and CPack leave the DLL as linked (without
+# symbols already): strip would put a time stamp into its PE header.
+set(CMAKE_STRIP true)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Test programs run under wine, in a prefix of their own inside the build
+# tree (the test set-up creates it), with wine's diagnostics off. Debian's
+# `wine` starts 32-bit and 64-bit programs alike.
+find_program(TOVRAK3_MATH_WINE wine)
+if(TOVRAK3_MATH_WINE)
+    # No Mono or Gecko: the prefix is created without asking to download them.
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
+        "${TOVRAK3_MATH_WINE}")
+endif()
+
+# Test programs carry their C++ runtime, as the DLL does, so that wine needs
+# nothing beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

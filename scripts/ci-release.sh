@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# CI for the release files, from the checked-out commit:
+#  1. the 64-bit DLL, cross-built and tested under wine like the 32-bit one;
+#  2. the release files made twice, from two fresh clones in different
+#     directories and with different clocks, compared byte for byte; on a
+#     difference diffoscope explains it and the script fails;
+#  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
+#     the mingw-w64 way, under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export DEBIAN_FRONTEND=noninteractive
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    apt-get update -qq
+fi
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
+    wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
+    zip unzip git cmake make g++ python3 \
+    python3-setuptools python3-wheel python3-pip python3-dev python3-numpy >/dev/null
+
+# 1. The 64-bit DLL's tests.
+cmake --preset windows-x64-release >/dev/null
+cmake --build --preset windows-x64-release -j2
+ctest --preset windows-x64-release -j2
+
+# 2. Two builds of one commit.
+commit=$(git rev-parse HEAD)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+first=$work/a/tovrak3_math
+second=$work/another/directory/tovrak3_math
+for clone in "$first" "$second"; do
+    git clone -q --no-local --no-checkout . "$clone"
+    git -C "$clone" checkout -q "$commit"
+done
+"$first/scripts/release.sh" "$work/first-files" >/dev/null
+# The second build runs a day and a half later by its clock.
+faketime -f '+36h' "$second/scripts/release.sh" "$work/second-files" >/dev/null
+if ! diff -u "$work/first-files/SHA256SUMS" "$work/second-files/SHA256SUMS"; then
+    echo "FAIL: two builds of $commit differ:" >&2
+    (cd "$work/first-files" && find . -type f | LC_ALL=C sort) | while read -r file; do
+        if ! cmp -s "$work/first-files/$file" "$work/second-files/$file"; then
+            diffoscope --text - "$work/first-files/$file" "$work/second-files/$file" || true
+        fi
+    done
+    exit 1
+fi
+echo "two builds of $commit give the same bytes:"
+cat "$work/first-files/SHA256SUMS"
+
+# 3. The Windows packages as their users meet them.
+scripts/check-windows-packages.sh "$work/first-files"

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Makes every release file of the checked-out commit into one folder, with
+# SHA256SUMS:
+#   scripts/release.sh OUTDIR        (or ./dev release [OUTDIR])
+#
+#   tovrak3_math-1.0-Linux.tar.gz    the Linux library, header, CMake and pkg-config files
+#   tovrak3-math_1.0_<arch>.deb      the same for Debian, installed under /usr
+#   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
+#   tovrak3_math-1.0-win64.zip       the same for 64-bit Windows
+#   linux/libtovrak3_math.so.1.0     the Linux library file as the packages hold it
+#   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
+#   win64/tovrak3_math.dll
+#   tovrak3_math-1.0-*.whl           the Python package, the Linux library inside
+#
+# The bytes depend on the commit only: time stamps are the commit's
+# (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
+# build/release-artifacts/ and are made afresh each time.
+set -euo pipefail
+if [ $# -ne 1 ]; then
+    echo "usage: scripts/release.sh OUTDIR" >&2
+    exit 2
+fi
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+if [ -n "$(ls -A "$out")" ]; then
+    echo "release: $out is not empty" >&2
+    exit 2
+fi
+if ! git diff --quiet HEAD -- 2>/dev/null; then
+    echo "release: warning: the working tree differs from the commit; the files will not match a rebuild of it" >&2
+fi
+
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
+work=$source_dir/build/release-artifacts
+rm -rf "$work"
+jobs=${RELEASE_JOBS:-2}
+
+# One configuration per platform, the library and its packages only.
+build() {
+    local preset=$1 tree=$work/$2
+    cmake --preset "$preset" -B "$tree" -DTOVRAK3_MATH_BUILD_TESTS=OFF -DTOVRAK3_MATH_BUILD_EXAMPLES=OFF \
+        -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$tree/bin" >/dev/null
+    cmake --build "$tree" -j"$jobs" >/dev/null
+    (cd "$tree" && cpack -B "$tree/packages" >/dev/null)
+    find "$tree/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
+        -exec cp {} "$out"/ \;
+}
+
+build release linux
+build windows-release win32
+build windows-x64-release win64
+# The library files on their own, as the packages hold them.
+mkdir -p "$out/linux" "$out/win32" "$out/win64"
+tar -xzf "$out"/tovrak3_math-1.0-Linux.tar.gz -C "$work" --wildcards '*/lib/libtovrak3_math.so.1.0'
+cp "$work"/tovrak3_math-1.0-Linux/lib/libtovrak3_math.so.1.0 "$out/linux/"
+for arch in win32 win64; do
+    unzip -q -j "$out/tovrak3_math-1.0-$arch.zip" "tovrak3_math-1.0-$arch/bin/tovrak3_math.dll" -d "$out/$arch"
+done
+for library in "$out"/linux/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.dll "$out"/win64/tovrak3_math.dll; do
+    python3 tools/crc_stamp.py verify "$library" >/dev/null
+done
+# The Python wheel, with the Linux library file above inside it.
+TOVRAK3_MATH_WHEEL_LIBRARY="$out/linux/libtovrak3_math.so.1.0" scripts/build-wheel.sh "$out" >/dev/null
+find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+(cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)
+cat "$out/SHA256SUMS"
