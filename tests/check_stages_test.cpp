@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "check_digits.h"
-#include "powers_of_ten.h"
+#include "decimal/decimal.h"
 #include "reference_math.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the tolerance widened by a relative margin of 1e-9.
 #include <cmath>
 
-#include "significant_digits.h"
+#include "decimal/decimal.h"
 #include "tovrak3_math.h"
 
 namespace {

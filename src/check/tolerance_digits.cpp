@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "check_digits.h"
-#include "significant_digits.h"
+#include "decimal/decimal.h"
 
 namespace tovrak3 {
 

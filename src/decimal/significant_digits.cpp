@@ -16,12 +16,11 @@
 // Reading seven digits back is one multiplication or division of two exact
 // binary64 values, the digits and 10^|e-6|, again a single correct rounding
 // (Clinger's fast path); outside |e-6| <= 22 the exact conversion reads them.
-#include "significant_digits.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "decimal.h"
 #include "exact_decimal.h"
 #include "powers_of_ten.h"
 
