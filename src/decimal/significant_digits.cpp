@@ -168,6 +168,16 @@ bool readFarDecades(uint64_t digits, int32_t power, double& result) {
     return true;
 }
 
+// digits * 10^power for a power beyond the exact ones. Out of line, for the
+// fast path's sake, as exactlyRounded().
+[[gnu::noinline, gnu::cold]] double readFarDecimal(uint64_t digits, int32_t power) {
+    double result;
+    if (readFarDecades(digits, power, result)) {
+        return result;
+    }
+    return exactDecimalToDouble(digits, power);
+}
+
 }  // namespace
 
 DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
@@ -220,12 +230,10 @@ double roundToSevenDigits(double value) {
     }
     const DecimalDigits rounded = roundToSignificantDigits(value, 7);
     const int power = rounded.exponent - 6;  // of the last digit
-    double magnitude;
-    if (power >= -kLargestExactPower && power <= kLargestExactPower) {
-        magnitude = scaledByPowerOfTen(static_cast<double>(rounded.digits), power);  // digits < 2^53: exact
-    } else if (!readFarDecades(rounded.digits, power, magnitude)) {
-        magnitude = exactDecimalToDouble(rounded.digits, power);
-    }
+    const double magnitude =
+        power >= -kLargestExactPower && power <= kLargestExactPower
+            ? scaledByPowerOfTen(static_cast<double>(rounded.digits), power)  // digits < 2^53: exact
+            : readFarDecimal(rounded.digits, power);
     return rounded.negative ? -magnitude : magnitude;
 }
 
