@@ -20,10 +20,11 @@ namespace tovrak3 {
 
 // A finite value rounded to a number of significant decimal digits, as
 // "%.*e" writes it: sign, digits and the exponent of the first digit.
+// (16 bytes in this order, so that it comes back in two registers.)
 struct DecimalDigits {
-    bool negative;     // the sign bit, so -0 is negative
     uint64_t digits;   // exactly as many digits as asked for; 0 for a zero
     int32_t exponent;  // power of ten of the first digit; 0 for a zero
+    bool negative;     // the sign bit, so -0 is negative
 };
 
 // `value` finite (subnormals included), `significantDigits` from 1 to 7:

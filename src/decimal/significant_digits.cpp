@@ -45,7 +45,7 @@ constexpr int kExponentBias = 1023;
 // every call.
 [[gnu::noinline, gnu::cold]] DecimalDigits exactlyRounded(double value, int significantDigits) {
     const ExactDigits exact = exactDigits(std::fabs(value), significantDigits);
-    return {std::signbit(value), exact.digits, exact.exponent};
+    return {exact.digits, exact.exponent, std::signbit(value)};
 }
 
 // The decimal exponent of a normal value, or one less, from its binary
@@ -182,7 +182,7 @@ bool readFarDecades(uint64_t digits, int32_t power, double& result) {
 
 DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     if (value == 0.0) {
-        return {std::signbit(value), 0, 0};
+        return {0, 0, std::signbit(value)};
     }
     const double magnitude = std::fabs(value);
     const double smallest = kExactPowersOfTen[significantDigits - 1];  // 10^(n-1)
@@ -218,7 +218,7 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         digits = static_cast<int32_t>(smallest);
         ++exponent;
     }
-    return {std::signbit(value), static_cast<uint64_t>(digits), exponent};
+    return {static_cast<uint64_t>(digits), exponent, std::signbit(value)};
 }
 
 double roundToSevenDigits(double value) {
