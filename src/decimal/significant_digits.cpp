@@ -58,17 +58,6 @@ int32_t decimalExponentEstimate(double magnitude) {
     return (binaryExponent * 78913) >> 18;  // 78913 / 2^18: log10(2) to six digits; >> floors
 }
 
-// The estimate, raised by one where the value reaches the next power of ten:
-// a comparison instead of a second scaling that the branch predictor cannot
-// foresee (a value's decade is as random as the value). The power compared
-// with is rounded beyond 10^22, so the result can still be one off for a
-// value next to a power of ten; the caller's check of the scaled value
-// catches that.
-int32_t decimalExponent(double magnitude) {
-    const int32_t estimate = decimalExponentEstimate(magnitude);
-    return estimate + static_cast<int32_t>(magnitude >= powerOfTen(estimate + 1));
-}
-
 // magnitude * 10^power with an exact power, one rounding.
 double scaledByPowerOfTen(double magnitude, int power) {
     return power >= 0 ? magnitude * kExactPowersOfTen[power] : magnitude / kExactPowersOfTen[-power];
@@ -198,23 +187,17 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     const double magnitude = std::fabs(value);
     const double smallest = kExactPowersOfTen[significantDigits - 1];  // 10^(n-1)
     const double beyond = kExactPowersOfTen[significantDigits];        // 10^n
-    int32_t exponent = decimalExponent(magnitude);
+    int32_t exponent = decimalExponentEstimate(magnitude);
     double scaled = scaledToDigits(magnitude, significantDigits - 1 - exponent);
-    if (scaled >= beyond) {
-        // A value at the top of its decade whose scaled value rounded up to
-        // 10^n (or one the exponent missed).
+    if (scaled >= beyond) {  // the estimate was one too low
         ++exponent;
         scaled = scaledToDigits(magnitude, significantDigits - 1 - exponent);
+        if (scaled >= beyond) {
+            return exactlyRounded(value, significantDigits);  // two too low
+        }
     }
-    // Below 10^(n-1): a subnormal value (whose exponent is estimated from
-    // the smallest normal one), or a value next to a rounded power of ten.
-    // The exponent is never two off, so 10^n and more cannot occur here; the
-    // test stays so that no such value could come out with n + 1 digits.
     if (scaled < smallest) {
-        return exactlyRounded(value, significantDigits);
-    }
-    if (scaled >= beyond) {
-        return exactlyRounded(value, significantDigits);
+        return exactlyRounded(value, significantDigits);  // too high: a subnormal value
     }
     const int power = significantDigits - 1 - exponent;
     // Below 10^7 < 2^31: a 32-bit conversion truncates exactly, in one SSE2
