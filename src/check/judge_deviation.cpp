@@ -28,33 +28,6 @@ int64_t countInUnits(double magnitude, int32_t decimalClass) {
     return static_cast<int32_t>(scaled);
 }
 
-// The reduction of a count to two digits, (count + 5) / 10 while it is 100
-// or more, in closed form: two steps are one, since
-// ((x + 5) / 10 + 5) / 10 = (x + 55) / 100 in integer division, and so k
-// steps add k fives and divide by 10^k. Step j + 1 is taken when the count
-// after j steps, (count + 55..5) / 10^j, is at least 100, that is when the
-// count is at least 10^(j + 2) - 55..5 (j fives). No loop whose length
-// varies from call to call: counts come in every size.
-constexpr int32_t kStepThresholds[] = {100, 995, 9945, 99445, 994445, 9944445, 99444445, 994444445};
-constexpr double kStepAddends[] = {0, 5, 55, 555, 5555, 55555, 555555, 5555555, 55555555};
-constexpr double kStepDivisors[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-
-int reductionSteps(int32_t count) {
-    int steps = 0;
-    for (const int32_t threshold : kStepThresholds) {
-        steps += static_cast<int>(count >= threshold);
-    }
-    return steps;
-}
-
-// (count + 55..5) / 10^steps. In binary64 the sum (below 2^32) and the
-// divisor are exact, and the quotient, below 100, lies at least 10^-8 from
-// the next whole number, far more than its rounding error: truncating it
-// gives the integer quotient.
-int32_t reducedCount(int32_t count, int steps) {
-    return static_cast<int32_t>((static_cast<double>(count) + kStepAddends[steps]) / kStepDivisors[steps]);
-}
-
 }  // namespace
 
 int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, DeviationDigits& deviation) {
@@ -64,17 +37,20 @@ int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, Devi
         deviation.decimalClass = kOverflowClass;
         return 1;
     }
-    // A deviation too small to show as one unit still counts as one. (Added,
-    // not branched on: which way it goes is as random as the deviations.)
-    const int32_t count =
-        static_cast<int32_t>(counted) + (static_cast<int32_t>(counted == 0) & static_cast<int32_t>(valuesDiffer));
+    int32_t count = static_cast<int32_t>(counted);
+    // A deviation too small to show as one unit still counts as one.
+    if (count == 0 && valuesDiffer) {
+        count = 1;
+    }
     const int32_t verdict = count > tolerance.mantissa + kComparisonAddend ? 1 : 0;
 
     // Each step rounds half up on its own: 1049 -> 105 -> 11. The verdict
     // above rests on the count before this.
-    const int steps = reductionSteps(count);
-    int32_t reduced = reducedCount(count, steps);
-    int32_t decimalClass = tolerance.decimalClass + steps;
+    int32_t decimalClass = tolerance.decimalClass;
+    while (count >= 100) {
+        count = count / 10 + (count % 10 >= 5 ? 1 : 0);  // (count + 5) / 10 without overflow at 2^31 - 1
+        ++decimalClass;
+    }
 
     // Against a tolerance of 100 percent or more the count starts at class 1
     // or above, where the report has only ">100.0". A deviation that rounds
@@ -83,12 +59,12 @@ int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, Devi
     if (tolerance.decimalClass >= kOverflowClass) {
         const int64_t wholePercent = countInUnits(deviation.magnitude, 0);
         if (wholePercent != kNoCount && wholePercent < 100) {
-            reduced = wholePercent == 0 && valuesDiffer ? 1 : static_cast<int32_t>(wholePercent);
+            count = wholePercent == 0 && valuesDiffer ? 1 : static_cast<int32_t>(wholePercent);
             decimalClass = 0;
         }
     }
 
-    deviation.count = reduced;
+    deviation.count = count;
     deviation.decimalClass = decimalClass;
     return verdict;
 }

@@ -25,6 +25,7 @@ constexpr char kAboveHundred[] = ">100.0";
 constexpr char kBelowMinusHundred[] = "> -100.0";
 
 constexpr int kToleranceWidth = 6;
+constexpr int kNegativeDeviationWidth = 7;
 constexpr int kNegativeWholeOrTenthsWidth = 6;  // classes 0 and -1
 
 bool hasFixedPointRow(int32_t decimalClass) {
@@ -147,16 +148,13 @@ void writeDeviationText(const DeviationDigits& deviation, char* target) {
         } else {
             copyText(kAboveHundred, sizeof kAboveHundred, target);
         }
-    } else if (decimalClass >= kFinestFixedClass) {
-        // Not negative: the tolerance's layout after one more blank. Negative:
-        // signed, from the first character on, 6 wide at classes 0 and -1
-        // and 7 below. Width and start are computed, not branched on: the
-        // sign of a deviation is as random as the deviations.
-        const int negative = static_cast<int>(deviation.negative);
-        const int negativeWidth = kNegativeWholeOrTenthsWidth + static_cast<int>(decimalClass < -1);
-        const int width = kToleranceWidth + negative * (negativeWidth - kToleranceWidth);
+    } else if (decimalClass >= kFinestFixedClass && !deviation.negative) {
+        // The tolerance's layout with one more blank in front.
         target[0] = ' ';
-        writeFixedPoint(deviation.negative, deviation.count, -decimalClass, width, target + 1 - negative);
+        writeFixedPoint(false, deviation.count, -decimalClass, kToleranceWidth, target + 1);
+    } else if (decimalClass >= kFinestFixedClass) {
+        const int width = decimalClass >= -1 ? kNegativeWholeOrTenthsWidth : kNegativeDeviationWidth;
+        writeFixedPoint(true, deviation.count, -decimalClass, width, target);
     } else {
         writeExponentForm(deviation.negative ? -deviation.magnitude : deviation.magnitude, target);
     }
