@@ -193,7 +193,11 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         ++exponent;
         scaled = scaledToDigits(magnitude, significantDigits - 1 - exponent);
         if (scaled >= beyond) {
-            return exactlyRounded(value, significantDigits);  // two too low
+            // Cannot happen: the estimate is floor(b * log10(2)) exactly for
+            // every binary exponent b (78913 / 2^18 checked against log10(2)
+            // from -1022 to 1023), never two too low. Kept so that no value
+            // could come out with n + 1 digits.
+            return exactlyRounded(value, significantDigits);
         }
     }
     if (scaled < smallest) {
