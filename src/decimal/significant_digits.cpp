@@ -225,7 +225,9 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     return {static_cast<uint64_t>(digits), exponent, std::signbit(value)};
 }
 
-double roundToSevenDigits(double value) {
+// Flattened: the rounding's fast path inlined, the rare paths (marked
+// noinline) still calls.
+[[gnu::flatten]] double roundToSevenDigits(double value) {
     if (std::isnan(value)) {
         return std::copysign(std::numeric_limits<double>::quiet_NaN(), value);
     }
