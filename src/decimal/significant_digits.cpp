@@ -155,8 +155,14 @@ bool readFarDecades(uint64_t digits, int32_t power, double& result) {
     std::memcpy(&roundedBits, &rounded, sizeof roundedBits);
     constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
     const uint64_t biasedExponent = (roundedBits >> 52) & kExponentMask;
+    // Infinite, a power of two, or too near the subnormals: the half gap
+    // below would be wrong. The first two occur for no seven-digit rounding
+    // of a binary64 (it stays below the largest value; the closest any
+    // 7-digit decimal of the far decades comes to a power of two is 4.8e-11
+    // relative, far more than half a unit); they stay for safety, should
+    // other digits ever be read here.
     if (biasedExponent == kExponentMask || (roundedBits & kFractionMask) == 0 || biasedExponent <= 52 + 30) {
-        return false;  // infinite, a power of two, or too near the subnormals
+        return false;
     }
     double halfGap;
     const uint64_t halfGapBits = (biasedExponent - 53) << 52;  // 2^(exponent - 53)
