@@ -49,10 +49,11 @@ def main():
     print()
     print("| check | library | reference | reference / library | goal |")
     print("|---|---|---|---|---|")
-    for name in ("absCheck", "procCheck"):
+    for name, goal in (("absCheck", 30), ("procCheck", 15)):
         library, reference = t[f"{name}/library"], t[f"{name}/reference"]
         speedup = reference / library
-        print(f"| {name} | {library:.1f} ns | {reference:.1f} ns | {speedup:.1f}x | >= 10x: {verdict(speedup >= 10)} |")
+        print(f"| {name} | {library:.1f} ns | {reference:.1f} ns | {speedup:.1f}x "
+              f"| >= {goal}x: {verdict(speedup >= goal)} |")
     print()
     print("| translation | samples | library | memcpy of output | scalar -O2 | library / memcpy | scalar / library | goals |")
     print("|---|---|---|---|---|---|---|---|")
@@ -65,6 +66,8 @@ def main():
             if name == "translate":
                 limit = 1.0 if samples == 16777216 else 1.3
                 goals.append(f"/memcpy <= {limit}: {verdict(library / memcpy <= limit)}")
+            elif samples == 16777216:
+                goals.append(f"/memcpy <= 0.5: {verdict(library / memcpy <= 0.5)}")
             if samples != 16777216:
                 goals.append(f"speed-up >= 2: {verdict(scalar / library >= 2)}")
             print(f"| {name} | {samples} | {library / 1e3:.2f} us | {memcpy / 1e3:.2f} us | {scalar / 1e3:.2f} us "

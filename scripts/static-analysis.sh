@@ -20,7 +20,7 @@ clang-tidy -p "$build" --quiet "${library_sources[@]}" 2> >(grep -v "warnings ge
 
 echo "cppcheck: src/ include/ examples/"
 cppcheck_flags=(--enable=warning,style,performance,portability --inconclusive --error-exitcode=1
-                --inline-suppr --quiet -I include -I src/check)
+                --inline-suppr --quiet -I include -I src -I src/check)
 cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" src include
 cppcheck --language=c --std=c11 "${cppcheck_flags[@]}" include/tovrak3_math.h examples
 

@@ -35,6 +35,9 @@ const AbsCase kWorkedExamples[] = {
     {123456789, 123456700, 100, 100, 0},
     {1001, 1000, 0.9999999995, 1.0, 0},
     {1001, 1000, 0.999999998, 1.0, 1},
+    // 0.99999999895 times the margin factor stays below 1: pins the factor
+    // to within 1e-10 of 1.000000001.
+    {1001, 1000, 0.99999999895, 1.0, 1},
     {-1.23456789, 1.23456789, 2.469136, 2.469136, 0},
     {-1.23456789, 1.23456789, 2.469135, 2.469136, 1},
     {5.0, 5.0, -0.001, 0.0, 1},
@@ -42,6 +45,12 @@ const AbsCase kWorkedExamples[] = {
     {5.0, 4.0, kNaN, 1.0, 0},
     {1e308, -1e308, 1e308, kInf, 1},
     {kInf, 1.0, 1e300, kInf, 1},
+    // 2^j * 10^23 lies exactly halfway between two binary64 values: read
+    // back, it takes the even neighbour (that of the literal 1e23).
+    {1.048576e29, 0.0, 0.0, 0x1.52d02c7e14af6p+96, 1},
+    {2.097152e29, 0.0, 0.0, 0x1.52d02c7e14af6p+97, 1},
+    {4.194304e29, 0.0, 0.0, 0x1.52d02c7e14af6p+98, 1},
+    {8.388608e29, 0.0, 0.0, 0x1.52d02c7e14af6p+99, 1},
 };
 
 TEST(CheckValueAbs, WorkedExamplesBitForBit) {

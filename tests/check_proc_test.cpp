@@ -165,6 +165,17 @@ TEST(CheckValueProc, ToleranceTexts) {
         {0.00996, " 0.010"},
         {0.000996, "0.0010"},
         {0.0000996, "1.0e-04"},
+        // The exponent form rounds the tolerance itself to two digits: from
+        // the rendering's three, or anew where the third is a 5 (1.249e-05
+        // renders as 1.25e-05 but prints 1.2e-05).
+        {0.0000124, "1.2e-05"},
+        {0.0000126, "1.3e-05"},
+        {-0.0000126, "-1.3e-05"},
+        {-0.00001249, "-1.2e-05"},
+        {0.00001251, "1.3e-05"},
+        {0.00009944, "9.9e-05"},
+        {0.00009951, "1.0e-04"},
+        {-996, "-1.0e+03"},
     };
     for (const ToleranceTextCase& c : cases) {
         SCOPED_TRACE(c.tolerance);

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "check_digits.h"
-#include "powers_of_ten.h"
+#include "decimal/decimal.h"
 #include "reference_math.h"
 
 namespace {
@@ -137,6 +137,38 @@ TEST(JudgeDeviation, WholeChecks) {
             EXPECT_EQ(details.countBefore, c.countBefore);
             EXPECT_EQ(details.countAfter, digits.count);
         }
+    }
+}
+
+struct ReductionCase {
+    int32_t count;
+    int32_t countAfter;
+    int32_t steps;  // classes above the tolerance's
+};
+
+TEST(JudgeDeviation, ReductionToTwoDigitsAtEveryStep) {
+    // Each count one below and at the least count that takes one step more:
+    // 994 rounds to 99, 995 to 100 and on to 10.
+    const ReductionCase cases[] = {
+        {0, 0, 0},          {99, 99, 0},        {100, 10, 1},     {994, 99, 1},        {995, 10, 2},
+        {9944, 99, 2},      {9945, 10, 3},      {99444, 99, 3},   {99445, 10, 4},      {994444, 99, 4},
+        {994445, 10, 5},    {9944444, 99, 5},   {9944445, 10, 6}, {99444444, 99, 6},   {99444445, 10, 7},
+        {994444444, 99, 7}, {994444445, 10, 8}, {1049, 11, 2},    {2147483647, 22, 8},
+    };
+    // A tolerance of 25 has class 0: a whole deviation counts as itself.
+    const tovrak3::ToleranceDigits tolerance = tovrak3::toleranceDigits(25);
+    ASSERT_EQ(tolerance.decimalClass, 0);
+    for (const ReductionCase& c : cases) {
+        SCOPED_TRACE(c.count);
+        tovrak3::DeviationDigits digits{};
+        digits.magnitude = c.count;
+        tovrak3::judgeDeviation(tolerance, c.count != 0, digits);
+        EXPECT_EQ(digits.count, c.countAfter);
+        EXPECT_EQ(digits.decimalClass, c.steps);
+        const reference::ProcDetails details = reference::povCheckValueProcDetails(100, 0, c.count, 25);
+        EXPECT_EQ(details.countBefore, c.count);
+        EXPECT_EQ(details.countAfter, c.countAfter);
+        EXPECT_EQ(details.deviationClass, c.steps);
     }
 }
 

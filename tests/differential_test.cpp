@@ -328,16 +328,31 @@ TEST_F(TranslationDifferential, EveryCodeWordMatchesTheReferenceInBinary32) {
     }
 }
 
-TEST_F(TranslationDifferential, EveryStartAndLengthAroundTheRoundsOfEight) {
-    const std::vector<uint16_t> codes = everyCodeWord();
-    const double marker = -12345.0;
+// Both members through one pair of functions, so that every block test
+// below holds for each.
+void translate(double fullScale, const uint16_t* codes, double* results, int32_t count) {
+    tovrak3Math_translateResults(fullScale, codes, results, count);
+}
+void translate(double fullScale, const uint16_t* codes, float* results, int32_t count) {
+    tovrak3Math_translateResultsFloat(static_cast<float>(fullScale), codes, results, count);
+}
+void translateReference(double fullScale, const uint16_t* codes, double* results, int32_t count) {
+    reference::translateResults(fullScale, codes, results, count);
+}
+void translateReference(double fullScale, const uint16_t* codes, float* results, int32_t count) {
+    reference::translateResultsFloat(static_cast<float>(fullScale), codes, results, count);
+}
+
+template <typename Result>
+void expectEveryStartAndLengthAroundTheRoundsOfEight(const std::vector<uint16_t>& codes) {
+    const Result marker = -12345;
     for (int32_t start = 0; start < 8; ++start) {
         for (int32_t count = 0; count <= 33; ++count) {
             SCOPED_TRACE(testing::Message() << "start " << start << ", count " << count);
-            std::vector<double> results(48, marker);
-            std::vector<double> expected(48, marker);
-            tovrak3Math_translateResults(0.1, codes.data() + start, results.data() + start, count);
-            reference::translateResults(0.1, codes.data() + start, expected.data() + start, count);
+            std::vector<Result> results(48, marker);
+            std::vector<Result> expected(48, marker);
+            translate(0.1, codes.data() + start, results.data() + start, count);
+            translateReference(0.1, codes.data() + start, expected.data() + start, count);
             for (size_t i = 0; i < results.size(); ++i) {
                 EXPECT_EQ(bitsOf(results[i]), bitsOf(expected[i])) << "at " << i;
             }
@@ -345,22 +360,25 @@ TEST_F(TranslationDifferential, EveryStartAndLengthAroundTheRoundsOfEight) {
     }
 }
 
-// Blocks far larger than the caches take another store path: results 16-byte
-// aligned and 8 bytes off, a length that leaves a tail, a marker after the end.
-TEST_F(TranslationDifferential, BlocksLargerThanTheCaches) {
-    const std::vector<uint16_t> pattern = everyCodeWord();
-    const int32_t count = (1 << 20) + 13;
-    std::vector<uint16_t> codes(static_cast<size_t>(count));
-    for (size_t i = 0; i < codes.size(); ++i) {
-        codes[i] = pattern[i % pattern.size()];
-    }
-    const double marker = -12345.0;
-    for (const size_t offset : {size_t{0}, size_t{1}}) {
-        SCOPED_TRACE(testing::Message() << "results " << offset * sizeof(double) << " bytes past the start");
-        std::vector<double> results(static_cast<size_t>(count) + 2, marker);
-        std::vector<double> expected(static_cast<size_t>(count) + 2, marker);
-        tovrak3Math_translateResults(0.1, codes.data(), results.data() + offset, count);
-        reference::translateResults(0.1, codes.data(), expected.data() + offset, count);
+TEST_F(TranslationDifferential, EveryStartAndLengthAroundTheRoundsOfEight) {
+    const std::vector<uint16_t> codes = everyCodeWord();
+    expectEveryStartAndLengthAroundTheRoundsOfEight<double>(codes);
+    expectEveryStartAndLengthAroundTheRoundsOfEight<float>(codes);
+}
+
+// Blocks far larger than the caches take another store path: results at
+// every offset from 16-byte alignment, a length that leaves a tail, a marker
+// after the end.
+template <typename Result>
+void expectLargeBlocksMatch(const std::vector<uint16_t>& codes) {
+    const auto count = static_cast<int32_t>(codes.size());
+    const Result marker = -12345;
+    for (size_t offset = 0; offset * sizeof(Result) < 16; ++offset) {
+        SCOPED_TRACE(testing::Message() << "results " << offset * sizeof(Result) << " bytes past the start");
+        std::vector<Result> results(static_cast<size_t>(count) + 4, marker);
+        std::vector<Result> expected(static_cast<size_t>(count) + 4, marker);
+        translate(0.1, codes.data(), results.data() + offset, count);
+        translateReference(0.1, codes.data(), expected.data() + offset, count);
         size_t differences = 0;
         for (size_t i = 0; i < results.size(); ++i) {
             differences += bitsOf(results[i]) != bitsOf(expected[i]) ? 1 : 0;
@@ -368,6 +386,16 @@ TEST_F(TranslationDifferential, BlocksLargerThanTheCaches) {
         EXPECT_EQ(differences, 0u);
         EXPECT_EQ(results[static_cast<size_t>(count) + offset], marker);
     }
+}
+
+TEST_F(TranslationDifferential, BlocksLargerThanTheCaches) {
+    const std::vector<uint16_t> pattern = everyCodeWord();
+    std::vector<uint16_t> codes((1 << 20) + 13);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = pattern[i % pattern.size()];
+    }
+    expectLargeBlocksMatch<double>(codes);
+    expectLargeBlocksMatch<float>(codes);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The exact decimal conversions against the C library's correctly rounding
 // ones (glibc): digits against "%.*e", values read back against strtod, on
 // the cases the fast paths hand over to them.
-#include "exact_decimal.h"
+#include "decimal/exact_decimal.h"
 
 #include <gtest/gtest.h>
 

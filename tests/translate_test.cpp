@@ -64,6 +64,10 @@ TEST(TranslateResults, SingleRoundingGivesTheseBitPatterns) {
     EXPECT_EQ(bitsOf(translateOne(0.1, 0x0805)), 0xBFB32F3333333333ull);
     EXPECT_EQ(bitsOf(translateOneFloat(floatFromBits(0x3DCCCCCD), 0x3FFF)), 0x3DCCC667u);
     EXPECT_EQ(bitsOf(translateOneFloat(floatFromBits(0x3DCCCCCD), 0x0001)), 0xBDCCC667u);
+    // A full scale whose step loses bits as a float subnormal: scaling the
+    // rounded step would give -0x1p-126.
+    EXPECT_EQ(bitsOf(translateOneFloat(0x1.000002p-126F, 0x0000)), bitsOf(-0x1.000002p-126F));
+    EXPECT_EQ(bitsOf(translateOne(0x1.0000000000001p-1022, 0x0000)), bitsOf(-0x1.0000000000001p-1022));
 }
 
 TEST(TranslateResults, ZeroFullScaleKeepsTheSignOfTheProduct) {
@@ -191,7 +195,9 @@ TEST(TranslateResults, EveryCodeWordIsCorrectlyRounded) {
     // The exact error of a binary64 product is fma(a, b, -rounded); for
     // binary32 the binary64 product itself is exact. Neither repeats the
     // library's formula.
-    const double fullScales[] = {10.0, 0.1, 3.3, -7.25e-3, 1.0 / 3.0, 123456.789, -2.5e-200, 6.02214076e23};
+    // The last two have steps that lose bits, as float and as double.
+    const double fullScales[] = {10.0,       0.1,       3.3,           -7.25e-3,        1.0 / 3.0,
+                                 123456.789, -2.5e-200, 6.02214076e23, 0x1.000002p-126, -0x1.0000000000001p-1022};
     std::vector<uint16_t> codes(65536);
     for (size_t i = 0; i < codes.size(); ++i) {
         codes[i] = static_cast<uint16_t>(i);

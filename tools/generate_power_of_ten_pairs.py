@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the table of powers of ten as pairs of binary64 values.
 
-    generate_power_of_ten_pairs.py > src/check/power_of_ten_pairs.inc
+    generate_power_of_ten_pairs.py > src/decimal/power_of_ten_pairs.inc
 
 Each entry is 10^q as high + low: high the binary64 nearest to 10^q, low the
 one nearest to what remains, 10^q - high; together 10^q to about 2^-106 of

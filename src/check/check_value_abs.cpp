@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "significant_digits.h"
+#include "decimal/decimal.h"
 #include "tovrak3_math.h"
 
 namespace {

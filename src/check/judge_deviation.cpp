@@ -1,6 +1,6 @@
 // The percent-of-value check's count, verdict and reduction to two digits.
 #include "check_digits.h"
-#include "powers_of_ten.h"
+#include "decimal/decimal.h"
 
 namespace tovrak3 {
 

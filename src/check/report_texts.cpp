@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "check_digits.h"
-#include "significant_digits.h"
+#include "decimal/decimal.h"
 
 namespace tovrak3 {
 

@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "check_digits.h"
-#include "significant_digits.h"
+#include "decimal/decimal.h"
 
 namespace tovrak3 {
 
-ToleranceDigits toleranceDigits(double tolerance) {
+// Flattened: the rounding's fast path inlined here, where link-time
+// optimisation alone would leave it a call (it serves three callers); the
+// rare paths stay out of line.
+[[gnu::flatten]] ToleranceDigits toleranceDigits(double tolerance) {
     // A NaN or infinite tolerance renders without digits or exponent: it
     // reads as mantissa 0 with exponent 0.
     if (!std::isfinite(tolerance)) {

@@ -108,6 +108,70 @@ void translateWithExactStep(double step, const uint16_t* codes, double* results,
     }
 }
 
+inline float centredCodeTimesStep(uint16_t codeWord, float step) {
+    return static_cast<float>((codeWord & kCodeMask) - kZeroCode) * step;
+}
+
+#if defined(__SSE2__)
+constexpr int32_t kStreamingSamplesFloat = 1 << 20;  // 4 MiB of results, as for binary64
+
+// Eight binary32 samples a round from index i on: k - 8192 as 16-bit
+// integers (-8192 to 8191), widened to 32 bits with their sign, converted to
+// float exactly and multiplied by the exact step, one rounding as in
+// centredCodeTimesStep(). Returns where it stopped, fewer than eight samples
+// before the end.
+template <bool kStreaming>
+int32_t translateFloatEightAtATime(float step, const uint16_t* codes, float* results, int32_t i, int32_t count) {
+    const __m128i codeMask = _mm_set1_epi16(static_cast<short>(kCodeMask));
+    const __m128i zeroCode = _mm_set1_epi16(static_cast<short>(kZeroCode));
+    const __m128 steps = _mm_set1_ps(step);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+        const __m128i centred = _mm_sub_epi16(_mm_and_si128(words, codeMask), zeroCode);
+        // Each 16-bit value in the upper half of a 32-bit lane, shifted down
+        // with its sign.
+        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(centred, centred), 16);
+        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(centred, centred), 16);
+        const __m128 lowProducts = _mm_mul_ps(_mm_cvtepi32_ps(low), steps);
+        const __m128 highProducts = _mm_mul_ps(_mm_cvtepi32_ps(high), steps);
+        if (kStreaming) {
+            _mm_stream_ps(results + i, lowProducts);
+            _mm_stream_ps(results + i + 4, highProducts);
+        } else {
+            _mm_storeu_ps(results + i, lowProducts);
+            _mm_storeu_ps(results + i + 4, highProducts);
+        }
+    }
+    if (kStreaming) {
+        _mm_sfence();  // streaming stores are weakly ordered: publish them before returning
+    }
+    return i;
+}
+#endif
+
+// results[i] = (k - 8192) * step in binary32 for the whole block.
+void translateFloatWithExactStep(float step, const uint16_t* codes, float* results, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (count >= kStreamingSamplesFloat) {
+        // Streaming stores need 16-byte alignment: up to three samples first.
+        // Kept for safety: a float array off its 4-byte alignment (a packed
+        // C structure on x86) never gets there and stays on the scalar loop.
+        for (; reinterpret_cast<uintptr_t>(results + i) % 16 != 0 && i < 3; ++i) {
+            results[i] = centredCodeTimesStep(codes[i], step);
+        }
+        if (reinterpret_cast<uintptr_t>(results + i) % 16 == 0) {
+            i = translateFloatEightAtATime<true>(step, codes, results, i, count);
+        }
+    } else {
+        i = translateFloatEightAtATime<false>(step, codes, results, i, count);
+    }
+#endif
+    for (; i < count; ++i) {
+        results[i] = centredCodeTimesStep(codes[i], step);
+    }
+}
+
 }  // namespace
 
 extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResults(double fullScale, const uint16_t* codes, double* results,
@@ -136,9 +200,7 @@ extern "C" void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float fullSc
     // in float, and so is the step unless it lost bits as a float subnormal.
     const float step = fullScale * kCodeStepFloat;
     if (step * 8192.0F == fullScale) {
-        for (int32_t i = 0; i < count; ++i) {
-            results[i] = static_cast<float>((codes[i] & kCodeMask) - kZeroCode) * step;
-        }
+        translateFloatWithExactStep(step, codes, results, count);
         return;
     }
     const double wideFullScale = fullScale;  // exact widening

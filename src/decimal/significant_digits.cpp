@@ -16,12 +16,11 @@
 // Reading seven digits back is one multiplication or division of two exact
 // binary64 values, the digits and 10^|e-6|, again a single correct rounding
 // (Clinger's fast path); outside |e-6| <= 22 the exact conversion reads them.
-#include "significant_digits.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "decimal.h"
 #include "exact_decimal.h"
 #include "powers_of_ten.h"
 
@@ -34,8 +33,6 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
 
-constexpr uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
 // A scaled value below 10^7 < 2^24 is off by at most 2^-30, far inside this
 // half-width around one half.
 constexpr double kUndecidedHalfWidth = 0x1p-20;
@@ -43,10 +40,12 @@ constexpr double kUndecidedHalfWidth = 0x1p-20;
 constexpr uint64_t kExponentMask = 0x7FF;
 constexpr int kExponentBias = 1023;
 
-// The exact conversion, with the value's sign.
-DecimalDigits exactlyRounded(double value, int significantDigits) {
+// The exact conversion, with the value's sign. Out of line: inlined, its
+// big integers would make the fast path save and restore registers on
+// every call.
+[[gnu::noinline, gnu::cold]] DecimalDigits exactlyRounded(double value, int significantDigits) {
     const ExactDigits exact = exactDigits(std::fabs(value), significantDigits);
-    return {std::signbit(value), exact.digits, exact.exponent};
+    return {exact.digits, exact.exponent, std::signbit(value)};
 }
 
 // The decimal exponent of a normal value, or one less, from its binary
@@ -100,6 +99,28 @@ double scalingError(double magnitude, int power, double scaled) {
     return (magnitude - product) - productError(scaled, divisor, product);
 }
 
+// magnitude * 10^power, one rounding where the power is exact, a few units
+// in the last place where it is not.
+double scaledToDigits(double magnitude, int power) {
+    return power >= -kLargestExactPower && power <= kLargestExactPower ? scaledByPowerOfTen(magnitude, power)
+                                                                       : timesRoundedPowerOfTen(magnitude, power);
+}
+
+// Which way a scaled value within kUndecidedHalfWidth of a half rounds, for
+// an exact power: its fraction's distance from one half (`direction`) where
+// that is not zero, then the exact error of the scaling, then the even
+// digit. Out of line: rare, and long enough to crowd the fast path.
+[[gnu::noinline, gnu::cold]] double directionNearHalf(double magnitude, int power, double scaled, int32_t whole,
+                                                      double direction) {
+    if (direction == 0.0) {
+        direction = scalingError(magnitude, power, scaled);
+    }
+    if (direction == 0.0) {
+        direction = whole % 2 != 0 ? 1.0 : -1.0;  // an exact tie: to the even digit
+    }
+    return direction;
+}
+
 // digits (below 2^24) * 10^power for the far decades, if it can be settled
 // quickly: the product with 10^power as high + low is formed to about
 // 2^-104 of itself (digits * high exactly as a sum of two binary64 values),
@@ -134,8 +155,14 @@ bool readFarDecades(uint64_t digits, int32_t power, double& result) {
     std::memcpy(&roundedBits, &rounded, sizeof roundedBits);
     constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
     const uint64_t biasedExponent = (roundedBits >> 52) & kExponentMask;
+    // Infinite, a power of two, or too near the subnormals: the half gap
+    // below would be wrong. The first two occur for no seven-digit rounding
+    // of a binary64 (it stays below the largest value; the closest any
+    // 7-digit decimal of the far decades comes to a power of two is 4.8e-11
+    // relative, far more than half a unit); they stay for safety, should
+    // other digits ever be read here.
     if (biasedExponent == kExponentMask || (roundedBits & kFractionMask) == 0 || biasedExponent <= 52 + 30) {
-        return false;  // infinite, a power of two, or too near the subnormals
+        return false;
     }
     double halfGap;
     const uint64_t halfGapBits = (biasedExponent - 53) << 52;  // 2^(exponent - 53)
@@ -147,57 +174,66 @@ bool readFarDecades(uint64_t digits, int32_t power, double& result) {
     return true;
 }
 
+// digits * 10^power for a power beyond the exact ones. Out of line, for the
+// fast path's sake, as exactlyRounded().
+[[gnu::noinline, gnu::cold]] double readFarDecimal(uint64_t digits, int32_t power) {
+    double result;
+    if (readFarDecades(digits, power, result)) {
+        return result;
+    }
+    return exactDecimalToDouble(digits, power);
+}
+
 }  // namespace
 
 DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     if (value == 0.0) {
-        return {std::signbit(value), 0, 0};
+        return {0, 0, std::signbit(value)};
     }
     const double magnitude = std::fabs(value);
-    const uint64_t smallest = kIntegerPowersOfTen[significantDigits - 1];  // 10^(n-1)
-    const uint64_t beyond = smallest * 10;                                 // 10^n
-    const int32_t estimate = decimalExponentEstimate(magnitude);
-    for (int32_t exponent = estimate; exponent <= estimate + 1; ++exponent) {
-        const int power = significantDigits - 1 - exponent;
-        const double scaled = power >= -kLargestExactPower && power <= kLargestExactPower
-                                  ? scaledByPowerOfTen(magnitude, power)
-                                  : timesRoundedPowerOfTen(magnitude, power);
-        if (scaled >= static_cast<double>(beyond)) {
-            continue;  // the estimate was one too low
+    const double smallest = kExactPowersOfTen[significantDigits - 1];  // 10^(n-1)
+    const double beyond = kExactPowersOfTen[significantDigits];        // 10^n
+    int32_t exponent = decimalExponentEstimate(magnitude);
+    double scaled = scaledToDigits(magnitude, significantDigits - 1 - exponent);
+    if (scaled >= beyond) {  // the estimate was one too low
+        ++exponent;
+        scaled = scaledToDigits(magnitude, significantDigits - 1 - exponent);
+        if (scaled >= beyond) {
+            // Cannot happen: the estimate is floor(b * log10(2)) exactly for
+            // every binary exponent b (78913 / 2^18 checked against log10(2)
+            // from -1022 to 1023), never two too low. Kept so that no value
+            // could come out with n + 1 digits.
+            return exactlyRounded(value, significantDigits);
         }
-        // Below 10^7 < 2^31: a 32-bit conversion truncates exactly, in one
-        // SSE2 instruction on every target.
-        const auto whole = static_cast<int32_t>(scaled);
-        const double fraction = scaled - static_cast<double>(whole);  // exact
-        if (scaled < static_cast<double>(smallest)) {
-            break;  // the estimate was too high: a subnormal value
-        }
-        // Which way the exact scaled value rounds: the fraction against one
-        // half, exact; where they are equal, the exact scaling error.
-        double direction = fraction - 0.5;
-        if (std::fabs(direction) <= kUndecidedHalfWidth) {
-            if (power < -kLargestExactPower || power > kLargestExactPower) {
-                break;  // a rounded power: only the exact conversion can tell
-            }
-            if (direction == 0.0) {
-                direction = scalingError(magnitude, power, scaled);
-            }
-            if (direction == 0.0) {
-                direction = whole % 2 != 0 ? 1.0 : -1.0;  // an exact tie: to the even digit
-            }
-        }
-        uint64_t digits = static_cast<uint64_t>(whole) + (direction > 0.0 ? 1 : 0);
-        int32_t digitsExponent = exponent;
-        if (digits == beyond) {  // 9.99..95 and up carries into the next decade
-            digits = smallest;
-            ++digitsExponent;
-        }
-        return {std::signbit(value), digits, digitsExponent};
     }
-    return exactlyRounded(value, significantDigits);
+    if (scaled < smallest) {
+        return exactlyRounded(value, significantDigits);  // too high: a subnormal value
+    }
+    const int power = significantDigits - 1 - exponent;
+    // Below 10^7 < 2^31: a 32-bit conversion truncates exactly, in one SSE2
+    // instruction on every target.
+    const auto whole = static_cast<int32_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);  // exact
+    // Which way the exact scaled value rounds: the fraction against one
+    // half, exact, unless they are too close to tell.
+    double direction = fraction - 0.5;
+    if (std::fabs(direction) <= kUndecidedHalfWidth) {
+        if (power < -kLargestExactPower || power > kLargestExactPower) {
+            return exactlyRounded(value, significantDigits);  // a rounded power: only the exact conversion can tell
+        }
+        direction = directionNearHalf(magnitude, power, scaled, whole, direction);
+    }
+    int32_t digits = whole + (direction > 0.0 ? 1 : 0);
+    if (digits == static_cast<int32_t>(beyond)) {  // 9.99..95 and up carries into the next decade
+        digits = static_cast<int32_t>(smallest);
+        ++exponent;
+    }
+    return {static_cast<uint64_t>(digits), exponent, std::signbit(value)};
 }
 
-double roundToSevenDigits(double value) {
+// Flattened: the rounding's fast path inlined, the rare paths (marked
+// noinline) still calls.
+[[gnu::flatten]] double roundToSevenDigits(double value) {
     if (std::isnan(value)) {
         return std::copysign(std::numeric_limits<double>::quiet_NaN(), value);
     }
@@ -206,12 +242,10 @@ double roundToSevenDigits(double value) {
     }
     const DecimalDigits rounded = roundToSignificantDigits(value, 7);
     const int power = rounded.exponent - 6;  // of the last digit
-    double magnitude;
-    if (power >= -kLargestExactPower && power <= kLargestExactPower) {
-        magnitude = scaledByPowerOfTen(static_cast<double>(rounded.digits), power);  // digits < 2^53: exact
-    } else if (!readFarDecades(rounded.digits, power, magnitude)) {
-        magnitude = exactDecimalToDouble(rounded.digits, power);
-    }
+    const double magnitude =
+        power >= -kLargestExactPower && power <= kLargestExactPower
+            ? scaledByPowerOfTen(static_cast<double>(rounded.digits), power)  // digits < 2^53: exact
+            : readFarDecimal(rounded.digits, power);
     return rounded.negative ? -magnitude : magnitude;
 }
 

@@ -1,3 +1,5 @@
+// Powers of ten for the decimal core's own steps; powerOfTen, the one the
+// checks use, is declared in decimal.h.
 #ifndef TOVRAK3_MATH_POWERS_OF_TEN_H
 #define TOVRAK3_MATH_POWERS_OF_TEN_H
 
@@ -5,12 +7,7 @@
 
 namespace tovrak3 {
 
-// 10^exponent exactly as glibc's pow(10.0, exponent) gives it, for every
-// exponent from -307 up (infinity above 308). The percent check's scale
-// exponents, 1 minus a rendered exponent, all lie in that range.
-double powerOfTen(int32_t exponent);
-
-// value * 10^exponent with the rounded powers above, good to a few units in
+// value * 10^exponent with the rounded powers of powerOfTen, good to a few units in
 // the last place, for exponents from -330 to 330: those beyond the table take
 // two steps.
 double timesRoundedPowerOfTen(double value, int32_t exponent);

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include "decimal.h"
+
 namespace tovrak3 {
 
 namespace {

@@ -187,7 +187,13 @@ double exactDecimalToDouble(uint64_t digits, int32_t decimalExponent) {
         if (above < 0 || (above == 0 && parts.significand % 2 != 0)) {
             candidate = std::nextafter(candidate, HUGE_VAL);
             if (above == 0) {
-                return candidate;  // a tie, settled to the even neighbour
+                // A tie, settled to the even neighbour. No input gets here
+                // today: a decimal that is a binary64 midpoint is read exactly
+                // by the estimate, which rounds it to the even side itself,
+                // except 2^j * 10^23, whose rounded power lies above it.
+                // Kept so that the result does not rest on where the
+                // estimate lands.
+                return candidate;
             }
             continue;
         }
