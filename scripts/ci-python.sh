@@ -30,6 +30,9 @@ fi
 # CI's checkout is clean).
 mkdir "$work/build-stage"
 git archive HEAD | tar -x -C "$work/build-stage"
+# The modes a checkout gets under umask 022 (tar as root would keep the
+# archive's group-writable ones, and the wheel records them).
+chmod -R u+rwX,go+rX,go-w "$work/build-stage"
 commit_time=$(git log -1 --format=%ct)
 built_library=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math.so.1")
 build_dist=$(realpath "$work")/build-dist
