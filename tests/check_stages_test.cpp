@@ -124,6 +124,9 @@ TEST(JudgeDeviation, WholeChecks) {
         if (!c.overflow && c.classAfter <= 0) {
             EXPECT_EQ(digits.count, c.countAfter);
         }
+        if (c.overflow) {
+            EXPECT_EQ(digits.count, 0);  // no count is formed
+        }
 
         // The reference agrees, down to the count the verdict rests on. Above
         // the fixed-point classes both report in whole percent below 100.

@@ -154,15 +154,12 @@ void translateFloatWithExactStep(float step, const uint16_t* codes, float* resul
     int32_t i = 0;
 #if defined(__SSE2__)
     if (count >= kStreamingSamplesFloat) {
-        // Streaming stores need 16-byte alignment: up to three samples first.
-        // Kept for safety: a float array off its 4-byte alignment (a packed
-        // C structure on x86) never gets there and stays on the scalar loop.
-        for (; reinterpret_cast<uintptr_t>(results + i) % 16 != 0 && i < 3; ++i) {
+        // Streaming stores need 16-byte alignment; a float array may start
+        // 4, 8 or 12 bytes off.
+        for (; reinterpret_cast<uintptr_t>(results + i) % 16 != 0; ++i) {
             results[i] = centredCodeTimesStep(codes[i], step);
         }
-        if (reinterpret_cast<uintptr_t>(results + i) % 16 == 0) {
-            i = translateFloatEightAtATime<true>(step, codes, results, i, count);
-        }
+        i = translateFloatEightAtATime<true>(step, codes, results, i, count);
     } else {
         i = translateFloatEightAtATime<false>(step, codes, results, i, count);
     }
