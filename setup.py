@@ -22,9 +22,9 @@ PREBUILT_VARIABLE = "TOVRAK3_MATH_WHEEL_LIBRARY"
 
 
 def crc_stamp():
-    spec = importlib.util.spec_from_file_location("crc_stamp", os.path.join(SOURCE_DIR, "tools", "crc_stamp.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location("crc_stamp", os.path.join(SOURCE_DIR, "tools", "crc_stamp.py"))
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
 
 

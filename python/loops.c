@@ -115,23 +115,41 @@ static void check_percent_loop(char **args, const npy_intp *dimensions, const np
     clear_floating_point_flags();
 }
 
+/* One call of a translation export, for either result type: `count` code
+ * words under the full scale stored at `full_scale`, results from `results`
+ * on. */
+typedef void (*TranslateCall)(void *function, const char *full_scale, const uint16_t *codes, char *results,
+                              int32_t count);
+
+static void call_translate(void *function, const char *full_scale, const uint16_t *codes, char *results,
+                           int32_t count) {
+    /* numpy hands a loop of its own ufunc aligned arrays of the loop's types. */
+    /* cppcheck-suppress invalidPointerCast */
+    ((Translate)function)(load_double(full_scale), codes, (double *)results, count);
+}
+
+static void call_translate_float(void *function, const char *full_scale, const uint16_t *codes, char *results,
+                                 int32_t count) {
+    float scale;
+    memcpy(&scale, full_scale, sizeof scale);
+    /* cppcheck-suppress invalidPointerCast */
+    ((TranslateFloat)function)(scale, codes, (float *)results, count);
+}
+
 /* The translation takes blocks: a run of contiguous code words under one
  * full scale is one call of the export (in pieces its 32-bit count holds);
  * anything else goes one word at a time. */
 static npy_intp block_count(npy_intp n) { return n > INT32_MAX ? INT32_MAX : n; }
 
-/* (full scale, code word) -> binary64 value */
-static void translate_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
-    const Translate translate = (Translate)data;
+/* (full scale, code word) -> value of `value_size` bytes */
+static void translate_blocks(char **args, const npy_intp *dimensions, const npy_intp *steps, npy_intp value_size,
+                             TranslateCall call, void *function) {
     npy_intp n = dimensions[0];
     char *full_scale = args[0], *codes = args[1], *results = args[2];
-    if (steps[0] == 0 && steps[1] == sizeof(uint16_t) && steps[2] == sizeof(double)) {
-        const double scale = load_double(full_scale);
+    if (steps[0] == 0 && steps[1] == sizeof(uint16_t) && steps[2] == value_size) {
         while (n > 0) {
             const npy_intp count = block_count(n);
-            /* numpy hands a loop of its own ufunc aligned arrays of the loop's types. */
-            /* cppcheck-suppress invalidPointerCast */
-            translate(scale, (const uint16_t *)codes, (double *)results, (int32_t)count);
+            call(function, full_scale, (const uint16_t *)codes, results, (int32_t)count);
             codes += count * steps[1];
             results += count * steps[2];
             n -= count;
@@ -139,10 +157,10 @@ static void translate_loop(char **args, const npy_intp *dimensions, const npy_in
     } else {
         for (npy_intp i = 0; i < n; ++i) {
             uint16_t code;
-            double value;
+            double value; /* room and alignment for either result type */
             memcpy(&code, codes, sizeof code);
-            translate(load_double(full_scale), &code, &value, 1);
-            store_double(results, value);
+            call(function, full_scale, &code, (char *)&value, 1);
+            memcpy(results, &value, (size_t)value_size);
             full_scale += steps[0];
             codes += steps[1];
             results += steps[2];
@@ -151,37 +169,12 @@ static void translate_loop(char **args, const npy_intp *dimensions, const npy_in
     clear_floating_point_flags();
 }
 
-/* (full scale, code word) -> binary32 value */
+static void translate_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
+    translate_blocks(args, dimensions, steps, sizeof(double), call_translate, data);
+}
+
 static void translate_float_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
-    const TranslateFloat translate = (TranslateFloat)data;
-    npy_intp n = dimensions[0];
-    char *full_scale = args[0], *codes = args[1], *results = args[2];
-    float scale;
-    if (steps[0] == 0 && steps[1] == sizeof(uint16_t) && steps[2] == sizeof(float)) {
-        memcpy(&scale, full_scale, sizeof scale);
-        while (n > 0) {
-            const npy_intp count = block_count(n);
-            /* numpy hands a loop of its own ufunc aligned arrays of the loop's types. */
-            /* cppcheck-suppress invalidPointerCast */
-            translate(scale, (const uint16_t *)codes, (float *)results, (int32_t)count);
-            codes += count * steps[1];
-            results += count * steps[2];
-            n -= count;
-        }
-    } else {
-        for (npy_intp i = 0; i < n; ++i) {
-            uint16_t code;
-            float value;
-            memcpy(&code, codes, sizeof code);
-            memcpy(&scale, full_scale, sizeof scale);
-            translate(scale, &code, &value, 1);
-            memcpy(results, &value, sizeof value);
-            full_scale += steps[0];
-            codes += steps[1];
-            results += steps[2];
-        }
-    }
-    clear_floating_point_flags();
+    translate_blocks(args, dimensions, steps, sizeof(float), call_translate_float, data);
 }
 
 static PyUFuncGenericFunction translate_loops[] = {translate_loop};

@@ -13,12 +13,12 @@ exit status 1.
 """
 import gzip
 import io
-import os
 import sys
 import tarfile
-import tempfile
 import time
 import zipfile
+
+from crc_stamp import StampError, write_atomically
 
 
 class ArchiveError(Exception):
@@ -120,20 +120,10 @@ def normalize(path, epoch):
             raise ArchiveError("is not a .zip, .tar.gz or .deb")
     except (zipfile.BadZipFile, tarfile.TarError, OSError, EOFError, ValueError) as e:
         raise ArchiveError("is damaged: %s" % e)
-    directory = os.path.dirname(os.path.abspath(path))
     try:
-        fd, temporary = tempfile.mkstemp(prefix=".normalize.", dir=directory)
-    except OSError as e:
-        raise ArchiveError("cannot be written: %s" % (e.strerror or e))
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(result)
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, path)
-    except OSError as e:
-        os.unlink(temporary)
-        raise ArchiveError("cannot be written: %s" % (e.strerror or e))
-
+        write_atomically(path, result)
+    except StampError as e:
+        raise ArchiveError(str(e))
 
 def main(argv):
     if len(argv) < 3 or not argv[1].isdigit():
