@@ -118,17 +118,17 @@ static void check_percent_loop(char **args, const npy_intp *dimensions, const np
 /* One call of a translation export, for either result type: `count` code
  * words under the full scale stored at `full_scale`, results from `results`
  * on. */
-typedef void (*TranslateCall)(void *function, const char *full_scale, const uint16_t *codes, char *results,
+typedef void (*TranslateCall)(void *function, const char *full_scale, const uint16_t *codes, void *results,
                               int32_t count);
 
-static void call_translate(void *function, const char *full_scale, const uint16_t *codes, char *results,
+static void call_translate(void *function, const char *full_scale, const uint16_t *codes, void *results,
                            int32_t count) {
     /* numpy hands a loop of its own ufunc aligned arrays of the loop's types. */
     /* cppcheck-suppress invalidPointerCast */
     ((Translate)function)(load_double(full_scale), codes, (double *)results, count);
 }
 
-static void call_translate_float(void *function, const char *full_scale, const uint16_t *codes, char *results,
+static void call_translate_float(void *function, const char *full_scale, const uint16_t *codes, void *results,
                                  int32_t count) {
     float scale;
     memcpy(&scale, full_scale, sizeof scale);
@@ -157,9 +157,14 @@ static void translate_blocks(char **args, const npy_intp *dimensions, const npy_
     } else {
         for (npy_intp i = 0; i < n; ++i) {
             uint16_t code;
-            double value; /* room and alignment for either result type */
+            union { /* either result type; written through the call's own pointer type */
+                /* cppcheck-suppress unusedStructMember */
+                double binary64;
+                /* cppcheck-suppress unusedStructMember */
+                float binary32;
+            } value;
             memcpy(&code, codes, sizeof code);
-            call(function, full_scale, &code, (char *)&value, 1);
+            call(function, full_scale, &code, &value, 1);
             memcpy(results, &value, (size_t)value_size);
             full_scale += steps[0];
             codes += steps[1];
