@@ -15,5 +15,5 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "ensure-packages: need root to install ${missing[*]}" >&2; exit 1; }
     sudo=sudo
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
