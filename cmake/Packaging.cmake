@@ -31,9 +31,8 @@ install(FILES "${PROJECT_BINARY_DIR}/tovrak3_math.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
 # The license: in the .deb (and the .tar.gz) as Debian's copyright file,
-# in the Windows ZIP beside the README at the top.
+# in the Windows ZIP at the top, beside a README for Windows users.
 if(WIN32)
-    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
     include(WindowsPackage)
 else()
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrak3-math"
@@ -62,7 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 # CPack would ask dpkg for): Debian's name for the target processor.
 set(tovrak3_math_debian_architectures
     "x86_64=amd64" "AMD64=amd64" "amd64=amd64" "i386=i386" "i486=i386" "i586=i386" "i686=i386" "x86=i386"
-    "aarch64=arm64" "ppc64le=ppc64el" "s390x=s390x" "riscv64=riscv64")
+    "aarch64=arm64" "armv7l=armhf" "ppc64le=ppc64el" "s390x=s390x" "riscv64=riscv64")
 foreach(pair IN LISTS tovrak3_math_debian_architectures)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 processor)

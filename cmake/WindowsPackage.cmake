@@ -3,6 +3,12 @@
 # linkers read (lib/tovrak3_math.lib), made by llvm-dlltool from the .def,
 # and the .def itself. On 32-bit x86 the library's symbols carry the cdecl
 # underscore (_tovrak3Math_...) and bind to the undecorated export names.
+# At the top a README of its own for Windows users and the license, a sample
+# host in examples/, and the CRC-32 checker in tools/.
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${CMAKE_CURRENT_LIST_DIR}/windows-package/README.md" DESTINATION .)
+install(FILES "${PROJECT_SOURCE_DIR}/examples/windows/sample_host.c" DESTINATION examples)
+install(FILES "${PROJECT_SOURCE_DIR}/tools/crc_stamp.py" DESTINATION tools)
+
 find_program(TOVRAK3_MATH_LLVM_DLLTOOL llvm-dlltool)
 set(def_file "${PROJECT_SOURCE_DIR}/src/tovrak3_math.def")
 install(FILES "${def_file}" DESTINATION "${CMAKE_INSTALL_LIBDIR}")
@@ -23,3 +29,7 @@ add_custom_command(OUTPUT "${msvc_import_library}"
     VERBATIM)
 add_custom_target(tovrak3_math_msvc_import_library ALL DEPENDS "${msvc_import_library}")
 install(FILES "${msvc_import_library}" DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+# With the .lib in the package, its CMake configuration hands it to
+# Microsoft-ABI consumers.
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/tovrak3_mathImportLibrary.cmake"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}/cmake/tovrak3_math")
