@@ -72,6 +72,11 @@ endforeach()
 if(TOVRAK3_MATH_TARGET_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)  # also -m32 on an x86-64 machine
 endif()
+# One .tar.gz per processor, named by Debian's architecture as the .deb is:
+# tovrak3_math-1.0-Linux-arm64.tar.gz.
+if(NOT WIN32 AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    set(CPACK_SYSTEM_NAME "Linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+endif()
 # Archives that depend on their contents only (cmake/NormalizeArchives.cmake).
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/NormalizeArchives.cmake")
 set(CPACK_TOVRAK3_MATH_PYTHON "${Python3_EXECUTABLE}")

@@ -3,14 +3,15 @@
 # SHA256SUMS:
 #   scripts/release.sh OUTDIR        (or ./dev release [OUTDIR])
 #
-#   tovrak3_math-1.0-Linux.tar.gz    the Linux library, header, CMake and pkg-config files
-#   tovrak3-math_1.0_<arch>.deb      the same for Debian, installed under /usr
+#   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files
+#   tovrak3-math_1.0_<arch>.deb           the same for Debian, installed under /usr
+#   linux-<arch>/libtovrak3_math.so.1.0   the Linux library file as the packages hold it
+#       for each Debian architecture: amd64, i386, arm64, armhf, ppc64el, s390x, riscv64
 #   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
 #   tovrak3_math-1.0-win64.zip       the same for 64-bit Windows
-#   linux/libtovrak3_math.so.1.0     the Linux library file as the packages hold it
 #   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
 #   win64/tovrak3_math.dll
-#   tovrak3_math-1.0-*.whl           the Python package, the Linux library inside
+#   tovrak3_math-1.0-*.whl           the Python package, the amd64 library inside
 #
 # The bytes depend on the commit only: time stamps are the commit's
 # (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
@@ -50,21 +51,29 @@ build() {
         -exec cp {} "$out"/ \;
 }
 
-build release linux
+# Linux: each processor the project tests, by its preset and Debian's name.
+linux_platforms=(release:amd64 i686-linux:i386 aarch64-linux:arm64 armhf-linux:armhf ppc64le-linux:ppc64el
+                 s390x-linux:s390x riscv64-linux:riscv64)
+for platform in "${linux_platforms[@]}"; do
+    build "${platform%%:*}" "linux-${platform#*:}"
+done
 build windows-release win32
 build windows-x64-release win64
 # The library files on their own, as the packages hold them.
-mkdir -p "$out/linux" "$out/win32" "$out/win64"
-tar -xzf "$out"/tovrak3_math-1.0-Linux.tar.gz -C "$work" --wildcards '*/lib/libtovrak3_math.so.1.0'
-cp "$work"/tovrak3_math-1.0-Linux/lib/libtovrak3_math.so.1.0 "$out/linux/"
+for platform in "${linux_platforms[@]}"; do
+    arch=${platform#*:}
+    mkdir -p "$out/linux-$arch"
+    tar -xzf "$out/tovrak3_math-1.0-Linux-$arch.tar.gz" -C "$work" --wildcards '*/lib/libtovrak3_math.so.1.0'
+    cp "$work/tovrak3_math-1.0-Linux-$arch/lib/libtovrak3_math.so.1.0" "$out/linux-$arch/"
+done
 for arch in win32 win64; do
     unzip -q -j "$out/tovrak3_math-1.0-$arch.zip" "tovrak3_math-1.0-$arch/bin/tovrak3_math.dll" -d "$out/$arch"
 done
-for library in "$out"/linux/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.dll "$out"/win64/tovrak3_math.dll; do
+for library in "$out"/linux-*/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.dll "$out"/win64/tovrak3_math.dll; do
     python3 tools/crc_stamp.py verify "$library" >/dev/null
 done
-# The Python wheel, with the Linux library file above inside it.
-TOVRAK3_MATH_WHEEL_LIBRARY="$out/linux/libtovrak3_math.so.1.0" scripts/build-wheel.sh "$out" >/dev/null
+# The Python wheel, with the amd64 library file above inside it.
+TOVRAK3_MATH_WHEEL_LIBRARY="$out/linux-amd64/libtovrak3_math.so.1.0" scripts/build-wheel.sh "$out" >/dev/null
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)
