@@ -43,7 +43,7 @@ jobs=${RELEASE_JOBS:-2}
 # One configuration per platform, the library and its packages only.
 build() {
     local preset=$1 tree=$work/$2
-    cmake --preset "$preset" -B "$tree" -DTOVRAK3_MATH_BUILD_TESTS=OFF -DTOVRAK3_MATH_BUILD_EXAMPLES=OFF \
+    cmake --preset "$preset" -B "$tree" --no-warn-unused-cli -DTOVRAK3_MATH_BUILD_TESTS=OFF -DTOVRAK3_MATH_BUILD_EXAMPLES=OFF \
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$tree/bin" >/dev/null
     cmake --build "$tree" -j"$jobs" >/dev/null
     (cd "$tree" && cpack -B "$tree/packages" >/dev/null)
