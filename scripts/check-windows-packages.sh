@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Unpacks each Windows ZIP of a release folder and builds a host against it
-# twice: the Microsoft way (clang for the *-pc-windows-msvc target, lld-link,
-# the package's tovrak3_math.lib) and the mingw-w64 way (gcc, the package's
-# libtovrak3_math.dll.a); runs both under wine beside the package's DLL.
+# Unpacks each Windows ZIP of a release folder and uses it as its users do:
+#  - a host built against it twice by hand: the Microsoft way (clang for the
+#    *-pc-windows-msvc target, lld-link, the package's tovrak3_math.lib) and
+#    the mingw-w64 way (gcc, the package's libtovrak3_math.dll.a);
+#  - the same host built twice through find_package with CMake, with clang
+#    for *-pc-windows-msvc and lld-link, and with mingw-w64's gcc: the
+#    package's CMake configuration must pick the import library that fits;
+#  - the sample host in examples/ built with the mingw-w64 command line of
+#    the package's README, and the DLL's CRC-32 checked with the package's tool.
+# Every program runs under wine beside the package's DLL. No Windows SDK is
+# needed: the hosts call three KERNEL32 functions, from an import library
+# made with llvm-dlltool.
 #   scripts/check-windows-packages.sh RELEASE_DIR
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -31,7 +39,8 @@ for arch in win32 win64; do
     unzip -q "$zip" -d "$work/$arch"
     package=$work/$arch/tovrak3_math-1.0-$arch
     for file in bin/tovrak3_math.dll lib/tovrak3_math.lib lib/libtovrak3_math.dll.a lib/tovrak3_math.def \
-                include/tovrak3_math.h README.md LICENSE; do
+                lib/cmake/tovrak3_math/tovrak3_mathConfig.cmake lib/cmake/tovrak3_math/tovrak3_mathImportLibrary.cmake \
+                include/tovrak3_math.h README.md LICENSE examples/sample_host.c tools/crc_stamp.py; do
         [ -f "$package/$file" ] || { echo "FAIL: $(basename "$zip") lacks $file" >&2; exit 1; }
     done
     run=$work/$arch/run
@@ -51,7 +60,28 @@ for arch in win32 win64; do
     "$mingw-gcc" -ffreestanding -O1 -Wall -Werror -nostdlib -Wl,-e,"$entry" -I "$package/include" \
         "$consumer/package_consumer.c" -L "$package/lib" -ltovrak3_math -lkernel32 -o "$run/consumer_mingw.exe"
 
-    for host in consumer_msvc consumer_mingw; do
+    # The README is the Windows user's, not the developer's.
+    grep -q '^# tovrak3_math 1.0 for Windows$' "$package/README.md" ||
+        { echo "FAIL: $(basename "$zip"): README.md is not the Windows README" >&2; exit 1; }
+    python3 "$package/tools/crc_stamp.py" verify "$package/bin/tovrak3_math.dll"
+
+    # Through find_package: each toolchain family must get its own import library.
+    cmake -S "$consumer" -B "$work/$arch/cmake_msvc" --toolchain "$consumer/clang-msvc.cmake" \
+        -DCMAKE_C_COMPILER_TARGET="$msvc_target" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$package" \
+        -DKERNEL32_IMPORT_LIBRARY="$work/$arch/kernel32.lib" -DEXPECTED_IMPORT_LIBRARY=tovrak3_math.lib >/dev/null
+    cmake --build "$work/$arch/cmake_msvc" >/dev/null
+    cp "$work/$arch/cmake_msvc/package_consumer.exe" "$run/cmake_msvc.exe"
+    cmake -S "$consumer" -B "$work/$arch/cmake_mingw" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER="$mingw-gcc" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$package" -DKERNEL32_IMPORT_LIBRARY=kernel32 \
+        -DEXPECTED_IMPORT_LIBRARY=libtovrak3_math.dll.a >/dev/null
+    cmake --build "$work/$arch/cmake_mingw" >/dev/null
+    cp "$work/$arch/cmake_mingw/package_consumer.exe" "$run/cmake_mingw.exe"
+
+    # The sample host, as the README builds it with mingw-w64.
+    (cd "$package" && "$mingw-gcc" -Wall -Werror -Iinclude examples/sample_host.c -Llib -ltovrak3_math \
+        -o "$run/sample_host.exe")
+
+    for host in consumer_msvc consumer_mingw cmake_msvc cmake_mingw sample_host; do
         if ! output=$(cd "$run" && wine "./$host.exe" 2>&1); then
             echo "FAIL: $arch $host: $output" >&2
             exit 1

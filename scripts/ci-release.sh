@@ -5,7 +5,9 @@
 #     directories and with different clocks, compared byte for byte; on a
 #     difference diffoscope explains it and the script fails;
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
-#     the mingw-w64 way, under wine.
+#     the mingw-w64 way, by hand and through CMake's find_package, under wine;
+#  4. each Linux .deb unpacked and used by the consumer project built for its
+#     processor, under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -19,6 +21,9 @@ apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
     wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
     zip unzip git cmake make g++ python3 \
     python3-setuptools python3-wheel python3-pip python3-dev python3-numpy >/dev/null
+# The Linux library of every tested processor, and qemu-user to run its consumer.
+scripts/ensure-packages.sh g++-12-multilib g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
+    g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user
 
 # 1. The 64-bit DLL's tests.
 cmake --preset windows-x64-release >/dev/null
@@ -52,3 +57,6 @@ cat "$work/first-files/SHA256SUMS"
 
 # 3. The Windows packages as their users meet them.
 scripts/check-windows-packages.sh "$work/first-files"
+
+# 4. The Linux packages of every processor, unpacked and used.
+scripts/check-linux-packages.sh "$work/first-files"
