@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # CI for the other Linux processors: 64-bit ARM, 32-bit ARM (hard-float),
 # little-endian POWER, big-endian IBM Z and 64-bit RISC-V cross-built and
-# tested under qemu-user,
-# 32-bit x86 built with -m32 and tested natively. Each preset builds the
-# library, its tests and the example host, and runs every test of the
-# target's programs, the shared table of cases among them.
+# tested under qemu-user, 32-bit x86 built with -m32 and tested natively.
+# Each preset builds the library, its tests and the example host, and runs
+# every test of the target's programs, the shared table of cases among them.
 #   scripts/ci-cross.sh [PRESET...]   (default: all six)
 set -euo pipefail
 cd "$(dirname "$0")/.."
