@@ -5,7 +5,9 @@
 #     directories and with different clocks, compared byte for byte; on a
 #     difference diffoscope explains it and the script fails;
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
-#     the mingw-w64 way, under wine.
+#     the mingw-w64 way, under wine;
+#  4. the NuGet package restored from the release folder by a .NET program,
+#     which runs with the package's own Linux library file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -52,3 +54,6 @@ cat "$work/first-files/SHA256SUMS"
 
 # 3. The Windows packages as their users meet them.
 scripts/check-windows-packages.sh "$work/first-files"
+
+# 4. The NuGet package as its users meet it.
+scripts/run-dotnet-consumer.sh "$work/first-files" "$work/dotnet-consumer"
