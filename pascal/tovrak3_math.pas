@@ -3,6 +3,8 @@
   include/tovrak3_math.h, whose comments are the reference: the C names, cdecl,
   types of fixed size, and the header's pointer parameters (PWord, PDouble,
   PSingle, PAnsiChar), so that nil stays possible where the header allows it.
+  The C int32_t is Int32, not LongInt: Delphi's LongInt has 64 bits on 64-bit
+  Linux and macOS.
 
   Windows loads tovrak3_math.dll (32-bit or 64-bit, as the program is);
   elsewhere the linker and loader look for libtovrak3_math.so.
@@ -42,21 +44,21 @@ const
 { results[i] := fullScale * (k - 8192) / 8192 with k := codes[i] and $3FFF,
   for count code words; a count of 0 or less touches nothing. }
 procedure tovrak3Math_translateResults(fullScale: Double; codes: PWord;
-  results: PDouble; count: LongInt); cdecl; external Tovrak3MathLibrary;
+  results: PDouble; count: Int32); cdecl; external Tovrak3MathLibrary;
 
 { As tovrak3Math_translateResults, in binary32. }
 procedure tovrak3Math_translateResultsFloat(fullScale: Single; codes: PWord;
-  results: PSingle; count: LongInt); cdecl; external Tovrak3MathLibrary;
+  results: PSingle; count: Int32); cdecl; external Tovrak3MathLibrary;
 
 { Absolute check at seven significant digits: 0 = pass, 1 = fail.
   deviationOut may be nil. }
 function tovrak3Math_povCheckValueAbs(measured, reference, tolerance: Double;
-  deviationOut: PDouble): LongInt; cdecl; external Tovrak3MathLibrary;
+  deviationOut: PDouble): Int32; cdecl; external Tovrak3MathLibrary;
 
 { Check in percent of normValue: 0 = pass, 1 = fail. Writes two report texts,
   zero-terminated, into buffers of at least 10 bytes; either may be nil. }
 function tovrak3Math_povCheckValueProc(normValue, reference, measured,
-  tolerance: Double; toleranceText, deviationText: PAnsiChar): LongInt; cdecl;
+  tolerance: Double; toleranceText, deviationText: PAnsiChar): Int32; cdecl;
   external Tovrak3MathLibrary;
 
 implementation
