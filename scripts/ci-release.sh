@@ -7,7 +7,9 @@
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
 #     the mingw-w64 way, by hand and through CMake's find_package, under wine;
 #  4. each Linux .deb unpacked and used by the consumer project built for its
-#     processor, under qemu-user.
+#     processor, under qemu-user;
+#  5. the NuGet package restored from the release folder by a .NET program,
+#     which runs with the package's own Linux library file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -60,3 +62,6 @@ scripts/check-windows-packages.sh "$work/first-files"
 
 # 4. The Linux packages of every processor, unpacked and used.
 scripts/check-linux-packages.sh "$work/first-files"
+
+# 5. The NuGet package as its users meet it.
+scripts/run-dotnet-consumer.sh "$work/first-files" "$work/dotnet-consumer"

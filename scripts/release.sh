@@ -12,6 +12,7 @@
 #   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
 #   win64/tovrak3_math.dll
 #   tovrak3_math-1.0-*.whl           the Python package, the amd64 library inside
+#   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
 #
 # The bytes depend on the commit only: time stamps are the commit's
 # (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
@@ -74,6 +75,8 @@ for library in "$out"/linux-*/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.d
 done
 # The Python wheel, with the amd64 library file above inside it.
 TOVRAK3_MATH_WHEEL_LIBRARY="$out/linux-amd64/libtovrak3_math.so.1.0" scripts/build-wheel.sh "$out" >/dev/null
+# The .NET package, with the library files above inside it.
+scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)

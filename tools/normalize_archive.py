@@ -3,8 +3,8 @@
 
     normalize_archive.py EPOCH ARCHIVE...
 
-For .zip, .tar.gz and .deb (an ar archive of debian-binary and gzip'ed tar
-files): members sorted by name, every time stamp set to EPOCH (seconds since
+For .zip, .nupkg (a NuGet package, a ZIP file), .tar.gz and .deb (an ar
+archive of debian-binary and gzip'ed tar files): members sorted by name, every time stamp set to EPOCH (seconds since
 1970, the commit's time; ZIP cannot go below 1980), owner root (0), modes
 0755 for directories and executables and 0644 for other files, gzip headers
 without name or time. The contents stay as they are. An archive is replaced
@@ -110,14 +110,14 @@ def normalize(path, epoch):
     except OSError as e:
         raise ArchiveError("cannot be read: %s" % (e.strerror or e))
     try:
-        if path.endswith(".zip"):
+        if path.endswith((".zip", ".nupkg")):
             result = normalize_zip(data, epoch)
         elif path.endswith(".tar.gz"):
             result = gzip_bytes(normalize_tar(gzip.decompress(data), epoch))
         elif path.endswith(".deb"):
             result = normalize_deb(data, epoch)
         else:
-            raise ArchiveError("is not a .zip, .tar.gz or .deb")
+            raise ArchiveError("is not a .zip, .nupkg, .tar.gz or .deb")
     except (zipfile.BadZipFile, tarfile.TarError, OSError, EOFError, ValueError) as e:
         raise ArchiveError("is damaged: %s" % e)
     try:

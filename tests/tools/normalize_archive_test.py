@@ -44,8 +44,9 @@ def write_tar_gz(path, order, mtime, uid):
             archive.addfile(info, io.BytesIO(data))
 
 
-def test_zips_with_the_same_contents_become_the_same_bytes(tmp_path):
-    first, second = tmp_path / "first.zip", tmp_path / "second.zip"
+@pytest.mark.parametrize("suffix", [".zip", ".nupkg"])  # a NuGet package is a ZIP file
+def test_zips_with_the_same_contents_become_the_same_bytes(tmp_path, suffix):
+    first, second = tmp_path / ("first" + suffix), tmp_path / ("second" + suffix)
     write_zip(first, sorted(FILES), (2020, 1, 2, 3, 4, 6))
     write_zip(second, sorted(FILES, reverse=True), (2024, 5, 6, 7, 8, 10))
     assert normalize(first, second).returncode == 0
@@ -103,7 +104,7 @@ def test_debs_built_at_different_times_become_the_same_bytes(tmp_path):
     ("damaged.tar.gz", b"\x1f\x8b\x08\x00broken", "is damaged"),
     ("damaged.deb", b"!<arch>\ndebian-binary   garbage", "damaged ar header"),
     ("plain.deb", b"not an ar archive", "is not an ar archive"),
-    ("notes.txt", b"text", "is not a .zip, .tar.gz or .deb"),
+    ("notes.txt", b"text", "is not a .zip, .nupkg, .tar.gz or .deb"),
 ])
 def test_bad_input_fails_with_one_line_and_leaves_the_file(tmp_path, name, content, reason):
     path = tmp_path / name
