@@ -5,9 +5,11 @@
 # tracks or would track: no build outputs), with the system's setuptools and
 # wheel and no package index. Its file times come from SOURCE_DATE_EPOCH,
 # the time of the last commit unless set, so two builds of one commit give
-# the same bytes. The library inside is the CRC-stamped file as built: CMake
-# builds it, or TOVRAK3_MATH_WHEEL_LIBRARY names a built file to take.
-# Prints the wheel's path.
+# the same bytes. The library inside is the CRC-stamped file as built, the
+# array loops beside it: CMake builds both for this machine, or
+# TOVRAK3_MATH_WHEEL_LIBRARY and TOVRAK3_MATH_WHEEL_LOOPS name built files to
+# take, and TOVRAK3_MATH_WHEEL_PLATFORM the wheel's platform tag (see
+# setup.py). Prints the wheel's path.
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: scripts/build-wheel.sh OUTDIR" >&2
@@ -22,10 +24,11 @@ if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
     exit 1
 fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
-if [ -n "${TOVRAK3_MATH_WHEEL_LIBRARY:-}" ]; then
-    TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath "$TOVRAK3_MATH_WHEEL_LIBRARY")
-    export TOVRAK3_MATH_WHEEL_LIBRARY
-fi
+for variable in TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS; do
+    if [ -n "${!variable:-}" ]; then
+        export "$variable=$(realpath "${!variable}")"
+    fi
+done
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

@@ -67,7 +67,7 @@ fi
 
 # Linters over the package's own code.
 /usr/bin/python3 -m pyflakes python examples/*.py bench/python_array_checks.py setup.py
-clang-format --dry-run --Werror python/loops.c
+clang-format --dry-run --Werror python/loops/array_loops.c python/loops/array_loops.h
 cppcheck --language=c --std=c11 --enable=warning,style,performance,portability --inconclusive --error-exitcode=1 \
-    --inline-suppr --quiet python/loops.c
+    --inline-suppr --quiet python/loops
 echo "ci-python: passed"

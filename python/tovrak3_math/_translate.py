@@ -1,9 +1,19 @@
-"""Converter code words to physical values, in binary64 or binary32."""
+"""Converter code words to physical values, in binary64 or binary32.
+
+A translation needs no loop of its own: the library's export takes a whole
+block of contiguous code words, so the code words (converted once when they
+are not a contiguous uint16 array) and the results go to it in one ctypes
+call (in pieces its 32-bit count holds).
+"""
+import ctypes
 
 import numpy as np
 
-from ._ufuncs import ufuncs
+from ._loader import library
 
+# The export's count is an int32.
+_LARGEST_CALL = 2**31 - 1
+_uint16_p = ctypes.POINTER(ctypes.c_uint16)
 
 
 def code_words(codes):
@@ -54,13 +64,19 @@ def _results_array(out, shape, result_type):
     return out
 
 
-def _translate(ufunc, full_scale, codes, out, result_type):
+def _translate(export, full_scale, codes, out, result_type, result_pointer):
     words = code_words(codes)
     results = _results_array(out, words.shape, result_type)
     if out is not None and np.shares_memory(results, words):
         raise ValueError("out overlaps the code words")
-    # The compiled loop hands each contiguous run to the export in one call.
-    ufunc(full_scale, words, out=results)
+    # Flat views of both (C-contiguous, so no copies); they, not the
+    # pointers, keep the memory alive during the calls.
+    flat_words, flat_results = words.reshape(-1), results.reshape(-1)
+    for start in range(0, flat_words.size, _LARGEST_CALL):
+        words_piece = flat_words[start:start + _LARGEST_CALL]
+        results_piece = flat_results[start:start + _LARGEST_CALL]
+        export(full_scale, words_piece.ctypes.data_as(_uint16_p), results_piece.ctypes.data_as(result_pointer),
+               words_piece.size)
     return results
 
 
@@ -79,10 +95,12 @@ def translate(full_scale, codes, out=None):
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
     allocated."""
-    return _translate(ufuncs().translate, np.float64(float(full_scale)), codes, out, np.float64)
+    return _translate(library().tovrak3Math_translateResults, float(full_scale), codes, out, np.float64,
+                      ctypes.POINTER(ctypes.c_double))
 
 
 def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
-    return _translate(ufuncs().translate_float, _float32(full_scale), codes, out, np.float32)
+    return _translate(library().tovrak3Math_translateResultsFloat, float(_float32(full_scale)), codes, out, np.float32,
+                      ctypes.POINTER(ctypes.c_float))
