@@ -7,10 +7,13 @@
 #   tovrak3-math_1.0_<arch>.deb      the same for Debian, installed under /usr
 #   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
 #   tovrak3_math-1.0-win64.zip       the same for 64-bit Windows
-#   linux/libtovrak3_math.so.1.0     the Linux library file as the packages hold it
+#   linux-amd64/libtovrak3_math.so.1.0  the Linux library file as the packages hold it
 #   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
 #   win64/tovrak3_math.dll
-#   tovrak3_math-1.0-*.whl           the Python package, the Linux library inside
+#   tovrak3_math-1.0-py3-none-*.whl  the Python package for Linux x86-64
+#                                    (manylinux_2_17), win32 and win_amd64, each
+#                                    with the library file above and its array loops
+#   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #
 # The bytes depend on the commit only: time stamps are the commit's
 # (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
@@ -54,17 +57,26 @@ build release linux
 build windows-release win32
 build windows-x64-release win64
 # The library files on their own, as the packages hold them.
-mkdir -p "$out/linux" "$out/win32" "$out/win64"
+mkdir -p "$out/linux-amd64" "$out/win32" "$out/win64"
 tar -xzf "$out"/tovrak3_math-1.0-Linux.tar.gz -C "$work" --wildcards '*/lib/libtovrak3_math.so.1.0'
-cp "$work"/tovrak3_math-1.0-Linux/lib/libtovrak3_math.so.1.0 "$out/linux/"
+cp "$work"/tovrak3_math-1.0-Linux/lib/libtovrak3_math.so.1.0 "$out/linux-amd64/"
 for arch in win32 win64; do
     unzip -q -j "$out/tovrak3_math-1.0-$arch.zip" "tovrak3_math-1.0-$arch/bin/tovrak3_math.dll" -d "$out/$arch"
 done
-for library in "$out"/linux/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.dll "$out"/win64/tovrak3_math.dll; do
+for library in "$out"/linux-amd64/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.dll "$out"/win64/tovrak3_math.dll; do
     python3 tools/crc_stamp.py verify "$library" >/dev/null
 done
-# The Python wheel, with the Linux library file above inside it.
-TOVRAK3_MATH_WHEEL_LIBRARY="$out/linux/libtovrak3_math.so.1.0" scripts/build-wheel.sh "$out" >/dev/null
+# The Python wheels: each platform's library file above, byte for byte, and
+# the array loops of the same build; then the sdist.
+wheel() {
+    TOVRAK3_MATH_WHEEL_PLATFORM=$1 TOVRAK3_MATH_WHEEL_LIBRARY=$2 TOVRAK3_MATH_WHEEL_LOOPS=$3 \
+        scripts/build-wheel.sh "$out" >/dev/null
+}
+wheel manylinux_2_17_x86_64.manylinux2014_x86_64 "$out/linux-amd64/libtovrak3_math.so.1.0" \
+    "$work/linux/python/loops/libtovrak3_math_loops.so"
+wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll"
+wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll"
+scripts/build-wheel.sh --sdist "$out" >/dev/null
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)
