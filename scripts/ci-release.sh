@@ -5,7 +5,9 @@
 #     directories and with different clocks, compared byte for byte; on a
 #     difference diffoscope explains it and the script fails;
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
-#     the mingw-w64 way, under wine.
+#     the mingw-w64 way, under wine;
+#  4. the Python wheels and sdist checked, and the Linux wheel tested on
+#     Debian 11, 12 and 13 (scripts/ci-python-release.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -52,3 +54,6 @@ cat "$work/first-files/SHA256SUMS"
 
 # 3. The Windows packages as their users meet them.
 scripts/check-windows-packages.sh "$work/first-files"
+
+# 4. The Python wheels and sdist: checked, and tested on three Debian systems.
+scripts/ci-python-release.sh "$work/first-files"
