@@ -106,6 +106,8 @@ BROADCAST_CASES = {
     "float32 and integers": (np.array([1.1, 2.5], dtype=np.float32), np.array([1, 2]), np.int8(1)),
     "strided": (np.arange(12.0)[::3], np.arange(4.0), 0.5),
     "Fortran order": (np.asfortranarray(np.arange(6.0).reshape(2, 3)), 2.0, 1.5),
+    "reversed": (np.arange(6.0)[::-1], np.linspace(0, 5, 6), np.full(6, 0.5)[::-1]),
+    "Python ints beyond int64 and float32": (np.array([1.5, 2.5], dtype=np.float32), 2**70, 2**65),
 }
 
 
