@@ -14,45 +14,50 @@ static double load_double(const char *element) {
 
 static void store_double(char *element, double value) { memcpy(element, &value, sizeof value); }
 
-void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count, const char *measured,
-                               ptrdiff_t measuredStride, const char *reference, ptrdiff_t referenceStride,
-                               const char *tolerance, ptrdiff_t toleranceStride, unsigned char *passed,
-                               ptrdiff_t passedStride, char *deviation, ptrdiff_t deviationStride) {
+void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count, const void *measured,
+                               ptrdiff_t measuredStride, const void *reference, ptrdiff_t referenceStride,
+                               const void *tolerance, ptrdiff_t toleranceStride, void *passed, ptrdiff_t passedStride,
+                               void *deviation, ptrdiff_t deviationStride) {
+    const char *measuredAt = measured, *referenceAt = reference, *toleranceAt = tolerance;
+    unsigned char *passedAt = passed;
+    char *deviationAt = deviation;
     for (ptrdiff_t i = 0; i < count; ++i) {
         double deviationOut;
         const int32_t verdict =
-            check(load_double(measured), load_double(reference), load_double(tolerance), &deviationOut);
-        *passed = verdict == 0;
-        store_double(deviation, deviationOut);
-        measured += measuredStride;
-        reference += referenceStride;
-        tolerance += toleranceStride;
-        passed += passedStride;
-        deviation += deviationStride;
+            check(load_double(measuredAt), load_double(referenceAt), load_double(toleranceAt), &deviationOut);
+        *passedAt = verdict == 0;
+        store_double(deviationAt, deviationOut);
+        measuredAt += measuredStride;
+        referenceAt += referenceStride;
+        toleranceAt += toleranceStride;
+        passedAt += passedStride;
+        deviationAt += deviationStride;
     }
 }
 
-void tovrak3MathLoops_checkPercent(Tovrak3MathCheckProc check, ptrdiff_t count, const char *normValue,
-                                   ptrdiff_t normValueStride, const char *reference, ptrdiff_t referenceStride,
-                                   const char *measured, ptrdiff_t measuredStride, const char *tolerance,
-                                   ptrdiff_t toleranceStride, unsigned char *passed, ptrdiff_t passedStride,
-                                   char *toleranceText, ptrdiff_t toleranceTextStride, char *deviationText,
-                                   ptrdiff_t deviationTextStride) {
+void tovrak3MathLoops_checkPercent(Tovrak3MathCheckProc check, ptrdiff_t count, const void *normValue,
+                                   ptrdiff_t normValueStride, const void *reference, ptrdiff_t referenceStride,
+                                   const void *measured, ptrdiff_t measuredStride, const void *tolerance,
+                                   ptrdiff_t toleranceStride, void *passed, ptrdiff_t passedStride, void *toleranceText,
+                                   ptrdiff_t toleranceTextStride, void *deviationText, ptrdiff_t deviationTextStride) {
+    const char *normValueAt = normValue, *referenceAt = reference, *measuredAt = measured, *toleranceAt = tolerance;
+    unsigned char *passedAt = passed;
+    char *toleranceTextAt = toleranceText, *deviationTextAt = deviationText;
     for (ptrdiff_t i = 0; i < count; ++i) {
         /* The library writes a text and its zero byte and nothing else, into
          * the row itself (a row is the library's text buffer size): a row
          * cleared first ends in zero bytes, as numpy's byte strings do. */
-        memset(toleranceText, 0, TOVRAK3_MATH_LOOPS_TEXT_WIDTH);
-        memset(deviationText, 0, TOVRAK3_MATH_LOOPS_TEXT_WIDTH);
-        const int32_t verdict = check(load_double(normValue), load_double(reference), load_double(measured),
-                                      load_double(tolerance), toleranceText, deviationText);
-        *passed = verdict == 0;
-        normValue += normValueStride;
-        reference += referenceStride;
-        measured += measuredStride;
-        tolerance += toleranceStride;
-        passed += passedStride;
-        toleranceText += toleranceTextStride;
-        deviationText += deviationTextStride;
+        memset(toleranceTextAt, 0, TOVRAK3_MATH_LOOPS_TEXT_WIDTH);
+        memset(deviationTextAt, 0, TOVRAK3_MATH_LOOPS_TEXT_WIDTH);
+        const int32_t verdict = check(load_double(normValueAt), load_double(referenceAt), load_double(measuredAt),
+                                      load_double(toleranceAt), toleranceTextAt, deviationTextAt);
+        *passedAt = verdict == 0;
+        normValueAt += normValueStride;
+        referenceAt += referenceStride;
+        measuredAt += measuredStride;
+        toleranceAt += toleranceStride;
+        passedAt += passedStride;
+        toleranceTextAt += toleranceTextStride;
+        deviationTextAt += deviationTextStride;
     }
 }

@@ -30,24 +30,25 @@ extern "C" {
 
 typedef int32_t (*Tovrak3MathCheckAbs)(double measured, double reference, double tolerance, double *deviationOut);
 typedef int32_t (*Tovrak3MathCheckProc)(double normValue, double reference, double measured, double tolerance,
-                                        char *toleranceText, char *deviationText);
+                                        void *toleranceText, char *deviationText);
 
-/* (measured, reference, tolerance) -> (passed: one byte, 1 = passed; deviation: binary64) */
+/* (measured, reference, tolerance) -> (passed: one byte, 1 = passed; deviation: binary64)
+ * Operands are untyped: any element address of numpy's buffers. */
 TOVRAK3_MATH_LOOPS_EXPORT void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count,
-                                                         const char *measured, ptrdiff_t measuredStride,
-                                                         const char *reference, ptrdiff_t referenceStride,
-                                                         const char *tolerance, ptrdiff_t toleranceStride,
-                                                         unsigned char *passed, ptrdiff_t passedStride, char *deviation,
+                                                         const void *measured, ptrdiff_t measuredStride,
+                                                         const void *reference, ptrdiff_t referenceStride,
+                                                         const void *tolerance, ptrdiff_t toleranceStride, void *passed,
+                                                         ptrdiff_t passedStride, void *deviation,
                                                          ptrdiff_t deviationStride);
 
 /* (norm value, reference, measured, tolerance) -> (passed: one byte; the two
  * texts: TOVRAK3_MATH_LOOPS_TEXT_WIDTH contiguous bytes each, the text then
  * zero bytes to the end) */
 TOVRAK3_MATH_LOOPS_EXPORT void tovrak3MathLoops_checkPercent(
-    Tovrak3MathCheckProc check, ptrdiff_t count, const char *normValue, ptrdiff_t normValueStride,
-    const char *reference, ptrdiff_t referenceStride, const char *measured, ptrdiff_t measuredStride,
-    const char *tolerance, ptrdiff_t toleranceStride, unsigned char *passed, ptrdiff_t passedStride,
-    char *toleranceText, ptrdiff_t toleranceTextStride, char *deviationText, ptrdiff_t deviationTextStride);
+    Tovrak3MathCheckProc check, ptrdiff_t count, const void *normValue, ptrdiff_t normValueStride,
+    const void *reference, ptrdiff_t referenceStride, const void *measured, ptrdiff_t measuredStride,
+    const void *tolerance, ptrdiff_t toleranceStride, void *passed, ptrdiff_t passedStride, void *toleranceText,
+    ptrdiff_t toleranceTextStride, void *deviationText, ptrdiff_t deviationTextStride);
 
 #ifdef __cplusplus
 }

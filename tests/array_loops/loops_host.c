@@ -36,11 +36,11 @@ static int find_function(Module module, const char *name, void *function, size_t
 }
 #endif
 
-typedef void (*CheckAbsLoop)(Tovrak3MathCheckAbs, ptrdiff_t, const char *, ptrdiff_t, const char *, ptrdiff_t,
-                             const char *, ptrdiff_t, unsigned char *, ptrdiff_t, char *, ptrdiff_t);
-typedef void (*CheckPercentLoop)(Tovrak3MathCheckProc, ptrdiff_t, const char *, ptrdiff_t, const char *, ptrdiff_t,
-                                 const char *, ptrdiff_t, const char *, ptrdiff_t, unsigned char *, ptrdiff_t, char *,
-                                 ptrdiff_t, char *, ptrdiff_t);
+typedef void (*CheckAbsLoop)(Tovrak3MathCheckAbs, ptrdiff_t, const void *, ptrdiff_t, const void *, ptrdiff_t,
+                             const void *, ptrdiff_t, void *, ptrdiff_t, void *, ptrdiff_t);
+typedef void (*CheckPercentLoop)(Tovrak3MathCheckProc, ptrdiff_t, const void *, ptrdiff_t, const void *, ptrdiff_t,
+                                 const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, void *, ptrdiff_t,
+                                 void *, ptrdiff_t);
 
 #define COUNT 12
 #define WIDTH TOVRAK3_MATH_LOOPS_TEXT_WIDTH
@@ -82,8 +82,8 @@ static void test_check_abs(Tovrak3MathCheckAbs check, CheckAbsLoop loop) {
     fill_values(tolerance_strided, 2 * COUNT, 2);
     /* measured reversed, reference broadcast, tolerance every other value,
      * deviations every third slot */
-    loop(check, COUNT, (const char *)&measured[COUNT - 1], -(ptrdiff_t)sizeof(double), (const char *)&reference_one, 0,
-         (const char *)tolerance_strided, 2 * sizeof(double), passed, 1, (char *)deviation_strided, 3 * sizeof(double));
+    loop(check, COUNT, &measured[COUNT - 1], -(ptrdiff_t)sizeof(double), &reference_one, 0, tolerance_strided,
+         2 * sizeof(double), passed, 1, deviation_strided, 3 * sizeof(double));
     for (int i = 0; i < COUNT; ++i) {
         double deviation;
         const int32_t verdict = check(measured[COUNT - 1 - i], reference_one, tolerance_strided[2 * i], &deviation);
@@ -105,9 +105,8 @@ static void test_check_percent(Tovrak3MathCheckProc check, CheckPercentLoop loop
     /* rows full of other bytes beforehand, the deviation rows apart */
     memset(tolerance_rows, 0xFF, sizeof tolerance_rows);
     memset(deviation_rows, 0xFF, sizeof deviation_rows);
-    loop(check, COUNT, (const char *)norm_value, sizeof(double), (const char *)reference, sizeof(double),
-         (const char *)measured, sizeof(double), (const char *)&tolerance_one, 0, passed, 2, tolerance_rows, WIDTH,
-         deviation_rows, WIDTH + 3);
+    loop(check, COUNT, norm_value, sizeof(double), reference, sizeof(double), measured, sizeof(double), &tolerance_one,
+         0, passed, 2, tolerance_rows, WIDTH, deviation_rows, WIDTH + 3);
     for (int i = 0; i < COUNT; ++i) {
         char tolerance_text[WIDTH] = {0}, deviation_text[WIDTH] = {0};
         const int32_t verdict =
