@@ -5,7 +5,9 @@
 #     libraries), PE imports, the sdist's contents;
 #  2. the one Linux wheel installed into fresh virtual environments on
 #     Debian 11, 12 and 13 (Python 3.9, 3.11, 3.13; numpy 1.19, 1.24, 2.2),
-#     the Python tests run against it there (scripts/test-python-systems.sh).
+#     the Python tests run against it there (scripts/test-python-systems.sh);
+#     and when the release has the 64-bit ARM wheel, that one in Debian 12
+#     for arm64 under qemu-user.
 #   scripts/ci-python-release.sh RELEASE_FOLDER
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -15,8 +17,12 @@ fi
 release=$(realpath "$1")
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh binutils gcc g++ python3 python3-pytest python3-numpy python3-venv python3-pip \
-    debootstrap debian-archive-keyring
+    debootstrap debian-archive-keyring qemu-user-static
 
 TOVRAK3_MATH_RELEASE_FILES=$release PYTHONDONTWRITEBYTECODE=1 \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/wheels
 scripts/test-python-systems.sh "$release"/tovrak3_math-1.0-py3-none-manylinux_2_17_x86_64.manylinux2014_x86_64.whl
+arm64_wheel=$release/tovrak3_math-1.0-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.whl
+if [ -f "$arm64_wheel" ]; then
+    scripts/test-python-systems.sh "$arm64_wheel" arm64
+fi

@@ -12,7 +12,8 @@
 #   win64/tovrak3_math.dll
 #   tovrak3_math-1.0-py3-none-*.whl  the Python package for Linux x86-64
 #                                    (manylinux_2_17), win32 and win_amd64, each
-#                                    with the library file above and its array loops
+#                                    with the library file above and its array loops;
+#                                    manylinux_2_17_aarch64 too when linux-arm64/ is there
 #   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #
 # The bytes depend on the commit only: time stamps are the commit's
@@ -76,6 +77,15 @@ wheel manylinux_2_17_x86_64.manylinux2014_x86_64 "$out/linux-amd64/libtovrak3_ma
     "$work/linux/python/loops/libtovrak3_math_loops.so"
 wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll"
 wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll"
+# 64-bit ARM Linux, when the release holds that library file: the loops
+# cross-built with the same preset.
+if [ -f "$out/linux-arm64/libtovrak3_math.so.1.0" ]; then
+    cmake --preset aarch64-linux -B "$work/loops-arm64" -DTOVRAK3_MATH_BUILD_TESTS=OFF \
+        -DTOVRAK3_MATH_BUILD_EXAMPLES=OFF >/dev/null
+    cmake --build "$work/loops-arm64" --target tovrak3_math_loops -j"$jobs" >/dev/null
+    wheel manylinux_2_17_aarch64.manylinux2014_aarch64 "$out/linux-arm64/libtovrak3_math.so.1.0" \
+        "$work/loops-arm64/python/loops/libtovrak3_math_loops.so"
+fi
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 

@@ -7,6 +7,8 @@
 #   bookworm   this machine, Debian 12: Python 3.11, numpy 1.24
 #   bullseye   Debian 11 in a chroot: Python 3.9, numpy 1.19, glibc 2.31
 #   trixie     Debian 13 in a chroot: Python 3.13, numpy 2.2, glibc 2.41
+#   arm64      Debian 12 for 64-bit ARM under qemu-user (for the aarch64
+#              wheel): Python 3.11, numpy 1.24
 #
 # Each environment takes the system's own numpy and pytest
 # (--system-site-packages) and pip installs the wheel with no package index,
@@ -15,6 +17,15 @@
 # and kept under build/python-systems/ (a second run reuses them: about 75 s
 # and 350 MB each the first time). /proc is mounted inside only while the
 # tests run. Needs root.
+#
+# arm64 runs without binfmt_misc, which a container may lack: the tree comes
+# from debootstrap's first (--foreign) stage with every package unpacked
+# (dpkg-deb -x, no maintainer scripts), and its Python runs in one process
+# under qemu-aarch64-static -L TREE. pip installs the wheel with --target
+# (and --no-deps: a target folder does not see the system's numpy);
+# the tests that start other processes (the command line's and the
+# examples', the loader's subprocess cases) cannot run there and are left
+# out, every in-process test runs.
 set -euo pipefail
 if [ $# -lt 1 ]; then
     echo "usage: scripts/test-python-systems.sh WHEEL [bookworm|bullseye|trixie...]" >&2
@@ -66,6 +77,32 @@ ensure_chroot() {
         echo "test-python-systems: debootstrap of $suite failed (log: $chroots/$suite.log)" >&2
         exit 1
     fi
+    rm -rf "$root"/var/cache/apt/archives/*.deb
+    echo "$made_with" >"$root/.made-with"
+}
+
+# A tree of SUITE for processor ARCH that runs under qemu-user alone:
+# debootstrap's first stage, then every package unpacked.
+ensure_foreign_tree() {
+    local suite=$1 arch=$2 root=$chroots/$1-$2 mirror
+    mirror=$(debian_mirror)
+    local made_with="$suite $arch unpacked $packages"
+    if [ -f "$root/.made-with" ] && [ "$(cat "$root/.made-with")" = "$made_with" ]; then
+        return
+    fi
+    "$source_dir/scripts/ensure-packages.sh" debootstrap debian-archive-keyring qemu-user-static
+    rm -rf "$root"
+    mkdir -p "$chroots"
+    echo "test-python-systems: making the $suite $arch tree from $mirror"
+    if ! debootstrap --foreign --arch="$arch" --variant=minbase --include="$packages" "$suite" "$root" "$mirror" \
+        >"$chroots/$suite-$arch.log" 2>&1; then
+        tail -n 20 "$chroots/$suite-$arch.log" >&2
+        echo "test-python-systems: debootstrap of $suite for $arch failed (log: $chroots/$suite-$arch.log)" >&2
+        exit 1
+    fi
+    for package in "$root"/var/cache/apt/archives/*.deb; do
+        dpkg-deb -x "$package" "$root"
+    done
     rm -rf "$root"/var/cache/apt/archives/*.deb
     echo "$made_with" >"$root/.made-with"
 }
@@ -124,8 +161,26 @@ for system in "${systems[@]}"; do
                 chroot "$root" /bin/sh -c "$run_tests" sh /root/tovrak3_math-test) || failed+=("$system")
             cleanup
             ;;
+        arm64)
+            ensure_foreign_tree bookworm arm64
+            root=$chroots/bookworm-arm64
+            work=$root/root/tovrak3_math-test
+            copy_tests "$work"
+            # The alternatives that the packages' scripts would have set.
+            guest=(qemu-aarch64-static -L "$root"
+                   -E LD_LIBRARY_PATH=/usr/lib/aarch64-linux-gnu/blas:/usr/lib/aarch64-linux-gnu/lapack
+                   "$root/usr/bin/python3")
+            (cd "$work" && env -u TOVRAK3_MATH_LIBRARY "${guest[@]}" -m pip install --no-index --no-deps --quiet --root-user-action=ignore \
+                --disable-pip-version-check --target site ./*.whl && mkdir run && cd run &&
+                "${guest[@]}" -c "import sys, numpy; print('Python %d.%d.%d, numpy %s' % (sys.version_info[:3] + (numpy.__version__,)))" &&
+                env -u TOVRAK3_MATH_LIBRARY PYTHONPATH="$work/site" TOVRAK3_MATH_TESTS_INSTALLED=1 \
+                    PYTHONDONTWRITEBYTECODE=1 "${guest[@]}" -m pytest -q -p no:cacheprovider \
+                    -k "not environment_variable_wins and not every_place_tried and not system_library_path" \
+                    ../python/tests/test_arrays.py ../python/tests/test_checks.py ../python/tests/test_translate.py \
+                    ../python/tests/test_loader.py) || failed+=("$system")
+            ;;
         *)
-            echo "test-python-systems: unknown system $system (bookworm, bullseye, trixie)" >&2
+            echo "test-python-systems: unknown system $system (bookworm, bullseye, trixie, arm64)" >&2
             exit 2
             ;;
     esac
