@@ -1,10 +1,23 @@
-"""Builds the Python package with the library file inside it.
+"""Builds the Python package with the library file and the array loops inside.
 
-The library comes from TOVRAK3_MATH_WHEEL_LIBRARY when that names a built
-file (the tests pass the file they have just built); otherwise CMake builds
-it in build/python-library. Either way the file goes into the package byte
-for byte as built and stamped, and must verify first. The metadata is in
-pyproject.toml.
+The package is Python plus two native files: the library file, byte for byte
+as built and stamped (it must verify first), and the array loops
+(python/loops/), a small C library with no Python or numpy ABI. So the wheel
+is tagged py3-none-PLATFORM: any CPython 3 from 3.9 on, any numpy from 1.19.
+
+Where the two files come from:
+  TOVRAK3_MATH_WHEEL_LIBRARY, TOVRAK3_MATH_WHEEL_LOOPS
+      built files to take (the tests and the release pass the files they
+      have just built, for Windows too); without them CMake builds both for
+      this machine in build/python-library (a checkout's or the sdist's
+      `pip install .`).
+  TOVRAK3_MATH_WHEEL_PLATFORM
+      the wheel's platform tag, such as
+      manylinux_2_17_x86_64.manylinux2014_x86_64, win32 or win_amd64 (the
+      release's wheels, whose files the tests check against the tag);
+      without it, this machine's own tag (linux_x86_64): a wheel built here
+      promises nothing about older systems.
+The metadata is in pyproject.toml.
 """
 import importlib.util
 import os
@@ -12,13 +25,23 @@ import shutil
 import subprocess
 import sys
 
-import numpy
-from setuptools import Extension, setup
+from setuptools import setup
 from setuptools.command.build_py import build_py
+from setuptools.dist import Distribution
+from wheel.bdist_wheel import bdist_wheel
 
 SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
-LIBRARY_NAME = "libtovrak3_math.so.1"
-PREBUILT_VARIABLE = "TOVRAK3_MATH_WHEEL_LIBRARY"
+LIBRARY_VARIABLE = "TOVRAK3_MATH_WHEEL_LIBRARY"
+LOOPS_VARIABLE = "TOVRAK3_MATH_WHEEL_LOOPS"
+PLATFORM_VARIABLE = "TOVRAK3_MATH_WHEEL_PLATFORM"
+PLATFORM = os.environ.get(PLATFORM_VARIABLE)
+
+
+def package_module(name):
+    location = importlib.util.spec_from_file_location(name, os.path.join(SOURCE_DIR, "python", "tovrak3_math", name + ".py"))
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
+    return module
 
 
 def crc_stamp():
@@ -28,46 +51,67 @@ def crc_stamp():
     return module
 
 
-def built_library():
-    prebuilt = os.environ.get(PREBUILT_VARIABLE)
-    if prebuilt:
-        return prebuilt
+def target_platform():
+    """The package's platform as sys.platform names it: the file names inside
+    follow it."""
+    return "win32" if PLATFORM and PLATFORM.startswith("win") else sys.platform
+
+
+def built_files():
+    """(library file, loops file) to put into the package."""
+    library, loops = os.environ.get(LIBRARY_VARIABLE), os.environ.get(LOOPS_VARIABLE)
+    if library and loops:
+        return library, loops
+    if library or loops:
+        sys.exit("setup.py: set both %s and %s, or neither" % (LIBRARY_VARIABLE, LOOPS_VARIABLE))
+    if PLATFORM:
+        sys.exit("setup.py: a wheel for %s takes built files: set %s and %s" % (PLATFORM, LIBRARY_VARIABLE, LOOPS_VARIABLE))
     build_dir = os.path.join(SOURCE_DIR, "build", "python-library")
-    subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"],
+    subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DTOVRAK3_MATH_BUILD_TESTS=OFF", "-DTOVRAK3_MATH_BUILD_EXAMPLES=OFF"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "tovrak3_math", "-j2"], check=True)
-    return os.path.join(build_dir, "src", LIBRARY_NAME)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "tovrak3_math", "tovrak3_math_loops", "-j2"], check=True)
+    loader = package_module("_loader")
+    return (os.path.join(build_dir, "src", loader.library_file_names()[0]),
+            os.path.join(build_dir, "python", "loops", loader.loops_file_name()))
 
 
 class BuildWithLibrary(build_py):
     """The package's Python files, the stamping tool's checks for the command
-    line's `verify`, then the library file beside them."""
+    line's `verify`, then the library file and the loops beside them."""
 
     def run(self):
         super().run()
         package_dir = os.path.join(self.build_lib, "tovrak3_math")
         shutil.copyfile(os.path.join(SOURCE_DIR, "tools", "crc_stamp.py"), os.path.join(package_dir, "_crc_stamp.py"))
-        source = os.path.realpath(built_library())
+        library, loops = (os.path.realpath(path) for path in built_files())
         stamp = crc_stamp()
         try:
-            stamp.verify(source)
+            stamp.verify(library)
         except stamp.StampError as error:
-            sys.exit("setup.py: %s: %s" % (source, error))
-        target = os.path.join(package_dir, LIBRARY_NAME)
-        # Bytes only: the file must stay exactly as stamped.
-        shutil.copyfile(source, target)
-        os.chmod(target, 0o755)
+            sys.exit("setup.py: %s: %s" % (library, error))
+        loader = package_module("_loader")
+        platform = target_platform()
+        # Bytes only: the library file must stay exactly as stamped.
+        for source, name in ((library, loader.library_file_names(platform)[0]), (loops, loader.loops_file_name(platform))):
+            target = os.path.join(package_dir, name)
+            shutil.copyfile(source, target)
+            os.chmod(target, 0o755)
 
 
-setup(
-    cmdclass={"build_py": BuildWithLibrary},
-    ext_modules=[
-        Extension(
-            "tovrak3_math._loops",
-            sources=["python/loops.c"],
-            include_dirs=[numpy.get_include()],
-            # -g0 after the interpreter's own -g: no paths of the build in the module.
-            extra_compile_args=["-std=c11", "-Wall", "-Wextra", "-g0"],
-        ),
-    ],
-)
+class NativeDistribution(Distribution):
+    """Native files inside: the package installs as platform-specific
+    (platlib, Root-Is-Purelib: false), though it has no Python extension."""
+
+    def has_ext_modules(self):
+        return True
+
+
+class PlatformWheel(bdist_wheel):
+    """A wheel for one platform but no particular Python: py3-none-PLATFORM."""
+
+    def get_tag(self):
+        return "py3", "none", PLATFORM or super().get_tag()[2]
+
+
+setup(distclass=NativeDistribution, cmdclass={"build_py": BuildWithLibrary, "bdist_wheel": PlatformWheel})

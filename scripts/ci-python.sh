@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Python package in CI: the wheel is reproducible and carries the library
-# file as built; `pip install .` works; the Python tests pass against the
-# installed wheel; the benchmark of the array checks runs; the package's C
-# and Python code pass the linters. Takes two to three minutes.
+# file as built; `pip install .` works, and so does `pip install` of the
+# sdist; the Python tests pass against the installed wheel; the benchmark of
+# the array checks runs; the package's C and Python code pass the linters.
+# (The release's wheels are checked, and tested on Debian 11, 12 and 13, by
+# scripts/ci-python-release.sh.) Takes four to five minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake make g++ git python3 python3-setuptools python3-wheel python3-build python3-venv \
@@ -15,6 +17,7 @@ mkdir -p "$work"
 
 # Two wheels from clean copies of the tree, each building the library itself:
 # the same bytes, and the library inside is the stamped file, verified.
+# (Built here for this machine: the wheel is tagged py3-none-linux_x86_64.)
 first=$(scripts/build-wheel.sh "$work/first")
 second=$(scripts/build-wheel.sh "$work/second")
 cmp "$first" "$second"
@@ -35,29 +38,40 @@ git archive HEAD | tar -x -C "$work/build-stage"
 chmod -R u+rwX,go+rX,go-w "$work/build-stage"
 commit_time=$(git log -1 --format=%ct)
 built_library=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math.so.1")
+built_loops=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math_loops.so")
 build_dist=$(realpath "$work")/build-dist
 (cd "$work/build-stage" && umask 022 &&
-    SOURCE_DATE_EPOCH=$commit_time TOVRAK3_MATH_WHEEL_LIBRARY=$built_library \
+    SOURCE_DATE_EPOCH=$commit_time TOVRAK3_MATH_WHEEL_LIBRARY=$built_library TOVRAK3_MATH_WHEEL_LOOPS=$built_loops \
     /usr/bin/python3 -m build --wheel --no-isolation -o "$build_dist" . >/dev/null)
 cmp "$first" "$build_dist"/*.whl
 
 # The user's way from a checkout: pip install . into a fresh environment.
 /usr/bin/python3 -m venv --system-site-packages "$work/pip-venv"
-TOVRAK3_MATH_WHEEL_LIBRARY="$work/unpacked/tovrak3_math/libtovrak3_math.so.1" \
+TOVRAK3_MATH_WHEEL_LIBRARY=$built_library TOVRAK3_MATH_WHEEL_LOOPS=$built_loops \
     "$work/pip-venv/bin/python" -m pip install --no-index --no-build-isolation --quiet .
 "$work/pip-venv/bin/tovrak3-math" verify
+
+# The sdist as a user with CMake and a compiler installs it: pip builds the
+# library and the loops from it, and the tests pass against the result.
+sdist=$(scripts/build-wheel.sh --sdist "$work/sdist")
+/usr/bin/python3 -m venv --system-site-packages "$work/sdist-venv"
+"$work/sdist-venv/bin/python" -m pip install --no-index --no-build-isolation --quiet "$sdist"
+(cd "$work" && sdist-venv/bin/tovrak3-math verify &&
+    TOVRAK3_MATH_TESTS_INSTALLED=1 PYTHONDONTWRITEBYTECODE=1 \
+    sdist-venv/bin/python -m pytest -q -p no:cacheprovider "$OLDPWD/python/tests")
 
 # A library file that does not verify never goes into a wheel.
 cp "$work/unpacked/tovrak3_math/libtovrak3_math.so.1" "$work/damaged.so"
 printf 'X' | dd of="$work/damaged.so" bs=1 seek=200 conv=notrunc status=none
-if TOVRAK3_MATH_WHEEL_LIBRARY="$work/damaged.so" scripts/build-wheel.sh "$work/refused" >"$work/refused.log" 2>&1; then
+if TOVRAK3_MATH_WHEEL_LIBRARY="$work/damaged.so" TOVRAK3_MATH_WHEEL_LOOPS=$built_loops \
+    scripts/build-wheel.sh "$work/refused" >"$work/refused.log" 2>&1; then
     echo "ci-python: a damaged library file went into a wheel" >&2
     exit 1
 fi
 grep -q "damaged.so: does not verify" "$work/refused.log"
 
 # The tests against the first wheel's library, installed.
-scripts/test-python-package.sh "$work/tests" "$work/unpacked/tovrak3_math/libtovrak3_math.so.1"
+scripts/test-python-package.sh "$work/tests" "$built_library" "$built_loops"
 
 # The array benchmark runs (its figures are taken on a quiet machine, not here).
 if [ -x build/bench/bench/library_benchmarks ]; then
@@ -66,8 +80,8 @@ if [ -x build/bench/bench/library_benchmarks ]; then
 fi
 
 # Linters over the package's own code.
-/usr/bin/python3 -m pyflakes python examples/*.py bench/python_array_checks.py setup.py
-clang-format --dry-run --Werror python/loops.c
+/usr/bin/python3 -m pyflakes python examples/*.py bench/python_array_checks.py setup.py tests/wheels
+clang-format --dry-run --Werror python/loops/array_loops.c python/loops/array_loops.h tests/array_loops/loops_host.c
 cppcheck --language=c --std=c11 --enable=warning,style,performance,portability --inconclusive --error-exitcode=1 \
-    --inline-suppr --quiet python/loops.c
+    --inline-suppr --quiet -I python/loops python/loops tests/array_loops
 echo "ci-python: passed"

@@ -9,7 +9,9 @@
 #  4. each Linux .deb unpacked and used by the consumer project built for its
 #     processor, under qemu-user;
 #  5. the NuGet package restored from the release folder by a .NET program,
-#     which runs with the package's own Linux library file.
+#     which runs with the package's own Linux library file;
+#  6. the Python wheels and sdist checked, and the Linux wheels tested on
+#     Debian 11, 12 and 13 and arm64 (scripts/ci-python-release.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -65,3 +67,6 @@ scripts/check-linux-packages.sh "$work/first-files"
 
 # 5. The NuGet package as its users meet it.
 scripts/run-dotnet-consumer.sh "$work/first-files" "$work/dotnet-consumer"
+
+# 6. The Python wheels and sdist: checked, and tested on three Debian systems and arm64.
+scripts/ci-python-release.sh "$work/first-files"

@@ -11,7 +11,10 @@
 #   tovrak3_math-1.0-win64.zip       the same for 64-bit Windows
 #   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
 #   win64/tovrak3_math.dll
-#   tovrak3_math-1.0-*.whl           the Python package, the amd64 library inside
+#   tovrak3_math-1.0-py3-none-*.whl  the Python package for Linux x86-64 and 64-bit ARM
+#                                    (manylinux_2_17), win32 and win_amd64, each
+#                                    with the library file above and its array loops
+#   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
 #
 # The bytes depend on the commit only: time stamps are the commit's
@@ -73,8 +76,19 @@ done
 for library in "$out"/linux-*/libtovrak3_math.so.1.0 "$out"/win32/tovrak3_math.dll "$out"/win64/tovrak3_math.dll; do
     python3 tools/crc_stamp.py verify "$library" >/dev/null
 done
-# The Python wheel, with the amd64 library file above inside it.
-TOVRAK3_MATH_WHEEL_LIBRARY="$out/linux-amd64/libtovrak3_math.so.1.0" scripts/build-wheel.sh "$out" >/dev/null
+# The Python wheels: each platform's library file above, byte for byte, and
+# the array loops of the same build; then the sdist.
+wheel() {
+    TOVRAK3_MATH_WHEEL_PLATFORM=$1 TOVRAK3_MATH_WHEEL_LIBRARY=$2 TOVRAK3_MATH_WHEEL_LOOPS=$3 \
+        scripts/build-wheel.sh "$out" >/dev/null
+}
+wheel manylinux_2_17_x86_64.manylinux2014_x86_64 "$out/linux-amd64/libtovrak3_math.so.1.0" \
+    "$work/linux-amd64/python/loops/libtovrak3_math_loops.so"
+wheel manylinux_2_17_aarch64.manylinux2014_aarch64 "$out/linux-arm64/libtovrak3_math.so.1.0" \
+    "$work/linux-arm64/python/loops/libtovrak3_math_loops.so"
+wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll"
+wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll"
+scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

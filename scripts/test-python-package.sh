@@ -2,21 +2,23 @@
 # The Python package as a user gets it: builds the wheel, installs it into a
 # fresh virtual environment (with the system's numpy, pytest, dask and
 # matplotlib) and runs the Python tests against the installed package.
-#   scripts/test-python-package.sh WORKDIR [LIBRARY_FILE]
-# LIBRARY_FILE: a built library file to put into the wheel instead of
-# building one (ctest passes the file it has just built).
+#   scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE]
+# LIBRARY_FILE, LOOPS_FILE: the built library file and array loops to put
+# into the wheel instead of building them (ctest passes the files it has
+# just built).
 set -euo pipefail
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: scripts/test-python-package.sh WORKDIR [LIBRARY_FILE]" >&2
+if [ $# -ne 1 ] && [ $# -ne 3 ]; then
+    echo "usage: scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE]" >&2
     exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$1"
 mkdir -p "$1"
 work=$(cd "$1" && pwd)
-if [ $# -eq 2 ]; then
+if [ $# -eq 3 ]; then
     TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath "$2")
-    export TOVRAK3_MATH_WHEEL_LIBRARY
+    TOVRAK3_MATH_WHEEL_LOOPS=$(realpath "$3")
+    export TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS
 fi
 
 wheel=$("$source_dir/scripts/build-wheel.sh" "$work/dist")

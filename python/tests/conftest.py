@@ -16,7 +16,7 @@ SOURCE_PACKAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__
 
 def pytest_configure(config):
     if os.environ.get("TOVRAK3_MATH_TESTS_INSTALLED") == "1":
-        if os.path.samefile(_loader.PACKAGE_DIR, SOURCE_PACKAGE):
+        if os.path.exists(SOURCE_PACKAGE) and os.path.samefile(_loader.PACKAGE_DIR, SOURCE_PACKAGE):
             raise pytest.UsageError("tovrak3_math was imported from the source tree, not the installed package")
         if os.environ.get(tm.ENVIRONMENT_VARIABLE):
             raise pytest.UsageError("%s is set: the installed package's own library would not be tested"

@@ -7,8 +7,7 @@ import numpy as np
 import pytest
 
 import tovrak3_math as tm
-from tovrak3_math import _checks
-from tovrak3_math._ufuncs import ufuncs
+from tovrak3_math import _array_loops
 
 SHARED_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "shared_cases.txt")
 
@@ -107,6 +106,8 @@ BROADCAST_CASES = {
     "float32 and integers": (np.array([1.1, 2.5], dtype=np.float32), np.array([1, 2]), np.int8(1)),
     "strided": (np.arange(12.0)[::3], np.arange(4.0), 0.5),
     "Fortran order": (np.asfortranarray(np.arange(6.0).reshape(2, 3)), 2.0, 1.5),
+    "reversed": (np.arange(6.0)[::-1], np.linspace(0, 5, 6), np.full(6, 0.5)[::-1]),
+    "Python ints beyond int64 and float32": (np.array([1.5, 2.5], dtype=np.float32), 2**70, 2**65),
 }
 
 
@@ -154,20 +155,62 @@ def test_zero_norm_values_and_nans_raise_no_floating_point_warnings():
 
 @pytest.mark.parametrize("layout", ["contiguous", "strided"])
 def test_text_rows_hold_the_text_then_zero_bytes_whatever_they_held(corpus, layout):
-    """Output rows full of other bytes beforehand; rows whose bytes are not
-    contiguous take the copying path of the loop."""
+    """Output rows full of other bytes beforehand, each row's bytes
+    contiguous, the rows one after another or apart."""
     arguments = [a[:300] for a in corpus]
     passed, tolerance_texts, deviation_texts = tm.check_percent(*arguments)
 
     def rows():
-        filled = np.full((300, _checks.TEXT_WIDTH, 2), 0xFF, np.uint8)
-        return filled[..., 0] if layout == "strided" else np.ascontiguousarray(filled[..., 0])
+        filled = np.full((300, 2), b"\xff" * _array_loops.TEXT_WIDTH, dtype=_array_loops.TEXT_DTYPE)
+        return filled[:, 0] if layout == "strided" else np.ascontiguousarray(filled[:, 0])
 
     outputs = (np.empty(300, np.bool_), rows(), rows())
-    ufuncs().check_percent(*arguments, out=outputs)
+    compiled = _array_loops.loops()
+    _array_loops.run(compiled.check_percent, compiled.check_percent_export, arguments, outputs)
     np.testing.assert_array_equal(outputs[0], passed)
     for rows_written, texts in zip(outputs[1:], (tolerance_texts, deviation_texts)):
-        assert [bytes(row) for row in rows_written] == [t.ljust(_checks.TEXT_WIDTH, b"\0") for t in texts.tolist()]
+        raw = np.ascontiguousarray(rows_written).view(np.uint8).reshape(-1, _array_loops.TEXT_WIDTH)
+        assert [bytes(row) for row in raw] == [t.ljust(_array_loops.TEXT_WIDTH, b"\0") for t in texts.tolist()]
+
+
+# Inputs that numpy casts into its buffers block by block, more blocks than
+# one and a last one cut short: every element against its scalar call.
+CAST_CASES = {
+    "float32": lambda a: a.astype(np.float32),
+    "int64": lambda a: (a * 1000).astype(np.int64),
+    "big-endian": lambda a: a.astype(">f8"),
+    "unaligned": lambda a: np.frombuffer(b"\0" + a.tobytes(), dtype=np.float64, offset=1),
+    "list": lambda a: a.tolist(),
+}
+
+
+@pytest.mark.parametrize("convert", CAST_CASES.values(), ids=CAST_CASES.keys())
+def test_inputs_numpy_casts_in_blocks(convert):
+    n = 2 * _array_loops.BLOCK + 7
+    random = np.random.default_rng(3)
+    reference = np.round(random.uniform(-100, 100, n), 3)
+    measured = convert(reference + np.round(random.normal(0, 0.01, n), 3))
+    tolerance = convert(np.full(n, 0.005))
+    passed, deviations = tm.check_abs(measured, reference, tolerance)
+    cast = [np.asarray(a, dtype=np.float64).tolist() for a in (measured, reference, tolerance)]
+    expected = [tm.check_abs(*case) for case in zip(*cast)]
+    assert list(zip(passed.tolist(), deviations.tolist())) == expected
+    assert True in passed.tolist() and False in passed.tolist()
+    texts = tm.check_percent(100.0, reference, measured, tolerance)
+    expected = [tm.check_percent(100.0, r, m, t) for m, r, t in zip(*cast)]
+    assert list(zip(texts[0].tolist(), *([t.decode() for t in part.tolist()] for part in texts[1:]))) == expected
+
+
+def test_temporary_inputs_stay_alive_through_the_call():
+    """Arrays made inside the call (from lists, by casts) live until the loop
+    has read them: numpy 2's pointers keep nothing alive."""
+    values = [1.0 + i * 1e-7 for i in range(50000)]
+    first = tm.check_abs(values, [1.0] * len(values), 2.5e-3)
+    garbage = [np.full(1000, 7.0) for _ in range(100)]  # memory reused, if freed early
+    second = tm.check_abs(values, [1.0] * len(values), 2.5e-3)
+    del garbage
+    np.testing.assert_array_equal(first[1], second[1])
+    assert first[1][:2000].tolist() == [tm.check_abs(v, 1.0, 2.5e-3)[1] for v in values[:2000]]
 
 
 ALL_WORDS = np.arange(65536, dtype=np.uint16)
@@ -216,19 +259,6 @@ def test_scalars_stay_scalars(wrap):
     result = tm.check_percent(wrap(100), wrap(50), wrap(48), wrap(1.5))
     assert result == (False, "   1.5", "  -2.0")
     assert [type(part) for part in result] == [bool, str, str]
-
-
-@pytest.mark.parametrize("name, dtype", [("translate", np.float64), ("translate_float", np.float32)])
-def test_translation_loop_word_by_word_equals_blocks(name, dtype):
-    """Strided words, results or full scales take the loop's word-by-word path."""
-    ufunc = getattr(ufuncs(), name)
-    scales = np.array([10.0, -3.3, 0.1], dtype=dtype)[:, None]
-    strided_words = np.repeat(ALL_WORDS, 2)[::2]
-    results = np.full((3, 65536, 2), np.nan, dtype=dtype)[..., 0]
-    ufunc(scales, strided_words, out=results)
-    for scale, row in zip(scales[:, 0], results):
-        np.testing.assert_array_equal(np.ascontiguousarray(row).view(np.uint8),
-                                      getattr(tm, name)(scale, ALL_WORDS).view(np.uint8))
 
 
 def test_translate_float_full_scale_beyond_float32_is_an_infinity_without_warning():

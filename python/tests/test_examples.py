@@ -13,9 +13,10 @@ EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 
 
 def need(module):
-    """The package's own test run has every optional dependency; elsewhere a
-    missing one skips."""
-    if os.environ.get("TOVRAK3_MATH_TESTS_INSTALLED") == "1":
+    """The package's own test run has every optional dependency; elsewhere (or
+    with TOVRAK3_MATH_TESTS_OPTIONAL=skip, on systems set up with numpy and
+    pytest alone) a missing one skips."""
+    if os.environ.get("TOVRAK3_MATH_TESTS_INSTALLED") == "1" and os.environ.get("TOVRAK3_MATH_TESTS_OPTIONAL") != "skip":
         return importlib.import_module(module)
     return pytest.importorskip(module)
 

@@ -4,22 +4,17 @@ Both checks take scalars or whole arrays. When every argument is a Python
 or numpy number, one call of the library's export through ctypes judges it
 and the results are plain Python bool, float and str. Otherwise arrays and
 array-likes broadcast against each other as numpy ufuncs do; the
-per-element loop is compiled (the `_loops` extension) and calls the same
-export of the same loaded library for each element, so every element is
-exactly what the scalar call gives.
+per-element loop is compiled C (see _array_loops) and calls the same export
+of the same loaded library for each element, so every element is exactly
+what the scalar call gives.
 """
 import ctypes
 
 import numpy as np
 
-from . import _loops
+from ._array_loops import TEXT_DTYPE, float64_operands, loops, run
 from ._loader import library
-from ._ufuncs import ufuncs
 
-TEXT_WIDTH = _loops.TEXT_WIDTH
-# The report texts are the library's single-byte ASCII bytes: byte strings
-# keep them as written, at a quarter of the memory of unicode strings.
-TEXT_DTYPE = np.dtype("S%d" % TEXT_WIDTH)
 
 
 # Numbers that take the one-call path; anything else goes through numpy.
@@ -49,8 +44,13 @@ def check_abs(measured, reference, tolerance):
         verdict = library().tovrak3Math_povCheckValueAbs(
             float(measured), float(reference), float(tolerance), ctypes.byref(deviation))
         return verdict == 0, deviation.value
-    passed, deviation = ufuncs().check_abs(measured, reference, tolerance)
-    if np.ndim(passed) == 0:
+    inputs = float64_operands((measured, reference, tolerance))
+    shape = np.broadcast(*inputs).shape
+    passed = np.empty(shape, dtype=np.bool_)
+    deviation = np.empty(shape, dtype=np.float64)
+    compiled = loops()
+    run(compiled.check_abs, compiled.check_abs_export, inputs, (passed, deviation))
+    if passed.ndim == 0:
         return bool(passed), float(deviation)
     return passed, deviation
 
@@ -70,15 +70,15 @@ def check_percent(norm_value, reference, measured, tolerance):
         verdict = library().tovrak3Math_povCheckValueProc(
             float(norm_value), float(reference), float(measured), float(tolerance), tolerance_text, deviation_text)
         return verdict == 0, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
-    shape = np.broadcast(norm_value, reference, measured, tolerance).shape
-    # Outputs of our own, so that each text's bytes lie contiguous and the
-    # rows can be seen as byte strings without a copy.
+    inputs = float64_operands((norm_value, reference, measured, tolerance))
+    shape = np.broadcast(*inputs).shape
+    # Each text is one byte string of TEXT_WIDTH bytes: the loop has the
+    # library write straight into it.
     passed = np.empty(shape, dtype=np.bool_)
-    tolerance_bytes = np.empty(shape + (TEXT_WIDTH,), dtype=np.uint8)
-    deviation_bytes = np.empty(shape + (TEXT_WIDTH,), dtype=np.uint8)
-    ufuncs().check_percent(norm_value, reference, measured, tolerance, out=(passed, tolerance_bytes, deviation_bytes))
-    tolerance_text = tolerance_bytes.view(TEXT_DTYPE)[..., 0]
-    deviation_text = deviation_bytes.view(TEXT_DTYPE)[..., 0]
+    tolerance_text = np.empty(shape, dtype=TEXT_DTYPE)
+    deviation_text = np.empty(shape, dtype=TEXT_DTYPE)
+    compiled = loops()
+    run(compiled.check_percent, compiled.check_percent_export, inputs, (passed, tolerance_text, deviation_text))
     if passed.ndim == 0:
         return bool(passed), tolerance_text.item().decode("ascii"), deviation_text.item().decode("ascii")
     return passed, tolerance_text, deviation_text

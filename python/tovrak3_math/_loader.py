@@ -14,13 +14,28 @@ import sys
 
 ENVIRONMENT_VARIABLE = "TOVRAK3_MATH_LIBRARY"
 
-if sys.platform == "win32":
-    FILE_NAMES = ("tovrak3_math.dll",)
-elif sys.platform == "darwin":
-    FILE_NAMES = ("libtovrak3_math.1.dylib", "libtovrak3_math.dylib")
-else:
-    FILE_NAMES = ("libtovrak3_math.so.1", "libtovrak3_math.so")
 
+def library_file_names(platform=sys.platform):
+    """The library's file names on `platform` (a sys.platform value), most
+    specific first."""
+    if platform == "win32":
+        return ("tovrak3_math.dll",)
+    if platform == "darwin":
+        return ("libtovrak3_math.1.dylib", "libtovrak3_math.dylib")
+    return ("libtovrak3_math.so.1", "libtovrak3_math.so")
+
+
+def loops_file_name(platform=sys.platform):
+    """The file name of the package's array loops on `platform`."""
+    if platform == "win32":
+        return "tovrak3_math_loops.dll"
+    if platform == "darwin":
+        return "libtovrak3_math_loops.dylib"
+    return "libtovrak3_math_loops.so"
+
+
+FILE_NAMES = library_file_names()
+LOOPS_FILE_NAME = loops_file_name()
 PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 _double_p = ctypes.POINTER(ctypes.c_double)
@@ -45,16 +60,17 @@ class LibraryNotFoundError(OSError):
     """No place tried holds a loadable tovrak3_math library."""
 
 
-def candidates(environ=None, package_dir=PACKAGE_DIR):
-    """The (where, path) pairs to try, in order."""
+def candidates(environ=None, package_dir=PACKAGE_DIR, platform=sys.platform):
+    """The (where, path) pairs to try, in order, on `platform`."""
     environ = os.environ if environ is None else environ
+    names = library_file_names(platform)
     explicit = environ.get(ENVIRONMENT_VARIABLE)
     if explicit:
         return [(ENVIRONMENT_VARIABLE, explicit)]
-    beside = [("the package's folder", os.path.join(package_dir, name)) for name in FILE_NAMES]
-    beside += [("beside the package", os.path.join(os.path.dirname(package_dir), name)) for name in FILE_NAMES]
+    beside = [("the package's folder", os.path.join(package_dir, name)) for name in names]
+    beside += [("beside the package", os.path.join(os.path.dirname(package_dir), name)) for name in names]
     # A bare file name makes the loader search the system's library path.
-    return beside + [("the system's library path", name) for name in FILE_NAMES]
+    return beside + [("the system's library path", name) for name in names]
 
 
 def load(candidate_list):

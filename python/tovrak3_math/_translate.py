@@ -1,9 +1,34 @@
-"""Converter code words to physical values, in binary64 or binary32."""
+"""Converter code words to physical values, in binary64 or binary32.
+
+A translation needs no loop of its own: the library's export takes a whole
+block of contiguous code words, so the code words (converted once when they
+are not a contiguous uint16 array) and the results go to it in one ctypes
+call (in pieces its 32-bit count holds).
+"""
+import ctypes
+import functools
 
 import numpy as np
 
-from ._ufuncs import ufuncs
+from ._loader import library
 
+# The export's count is an int32.
+_LARGEST_CALL = 2**31 - 1
+
+
+@functools.lru_cache(maxsize=None)
+def block_exports():
+    """The two translation exports of the loaded library, called with plain
+    addresses (an array's .ctypes.data) rather than typed pointers, whose
+    making costs more than translating a few thousand words."""
+    loaded = library()
+
+    def by_address(function, scale_type):
+        prototype = ctypes.CFUNCTYPE(None, scale_type, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int32)
+        return prototype(ctypes.cast(function, ctypes.c_void_p).value)
+
+    return (by_address(loaded.tovrak3Math_translateResults, ctypes.c_double),
+            by_address(loaded.tovrak3Math_translateResultsFloat, ctypes.c_float))
 
 
 def code_words(codes):
@@ -54,13 +79,17 @@ def _results_array(out, shape, result_type):
     return out
 
 
-def _translate(ufunc, full_scale, codes, out, result_type):
+def _translate(export, full_scale, codes, out, result_type):
     words = code_words(codes)
     results = _results_array(out, words.shape, result_type)
     if out is not None and np.shares_memory(results, words):
         raise ValueError("out overlaps the code words")
-    # The compiled loop hands each contiguous run to the export in one call.
-    ufunc(full_scale, words, out=results)
+    # Both arrays are C-contiguous; `words` and `results`, not the plain
+    # addresses, keep the memory alive during the calls.
+    words_address, results_address = words.ctypes.data, results.ctypes.data
+    for start in range(0, words.size, _LARGEST_CALL):
+        count = min(words.size - start, _LARGEST_CALL)
+        export(full_scale, words_address + start * words.itemsize, results_address + start * results.itemsize, count)
     return results
 
 
@@ -79,10 +108,10 @@ def translate(full_scale, codes, out=None):
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
     allocated."""
-    return _translate(ufuncs().translate, np.float64(float(full_scale)), codes, out, np.float64)
+    return _translate(block_exports()[0], float(full_scale), codes, out, np.float64)
 
 
 def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
-    return _translate(ufuncs().translate_float, _float32(full_scale), codes, out, np.float32)
+    return _translate(block_exports()[1], float(_float32(full_scale)), codes, out, np.float32)

@@ -1,0 +1,105 @@
+"""The array paths: numpy iterates, C loops judge.
+
+The package's own small library (`libtovrak3_math_loops.so`,
+`tovrak3_math_loops.dll`) holds plain C loops over strided buffers; it uses
+neither the Python nor the numpy C API, so one wheel serves every Python 3
+and every numpy. numpy's iterator broadcasts the arguments, casts them to
+float64 (in buffers of its own where it must) and hands out blocks of
+elements; each block is one ctypes call of a loop, which calls the loaded
+library's export, whose address it is given, once per element. So the arrays
+get exactly the results of the file that `tovrak3-math verify` identifies,
+and TOVRAK3_MATH_LIBRARY picks the file for arrays as for scalars.
+
+The loops file is loaded by its absolute path inside the package's folder:
+it belongs to this package, never to the system's library path.
+"""
+import collections
+import ctypes
+import functools
+import os
+import sys
+
+import numpy as np
+
+from ._loader import PACKAGE_DIR, LibraryNotFoundError, library, loops_file_name
+
+# Bytes of a report text in the arrays: the library's text buffer size, which
+# holds every text and its zero byte.
+TEXT_WIDTH = 10
+# The report texts are the library's single-byte ASCII bytes: byte strings
+# keep them as written, at a quarter of the memory of unicode strings.
+TEXT_DTYPE = np.dtype("S%d" % TEXT_WIDTH)
+# Elements per block where numpy must cast into its buffers; operands that
+# need no cast are handed over whole.
+BLOCK = 16384
+
+Loops = collections.namedtuple("Loops", "check_abs check_percent check_abs_export check_percent_export")
+
+
+def _prototype(function, operands):
+    # The export's address, the element count, then pointer and stride of each operand.
+    function.restype = None
+    function.argtypes = [ctypes.c_void_p, ctypes.c_ssize_t] + [ctypes.c_void_p, ctypes.c_ssize_t] * operands
+    return function
+
+
+def loops_path(package_dir=PACKAGE_DIR, platform=sys.platform):
+    """Where the loops of `platform` lie: an absolute path in the package's
+    folder, so that no other file of that name is ever loaded."""
+    return os.path.join(os.path.abspath(package_dir), loops_file_name(platform))
+
+
+def load_loops(path):
+    """The loops library at `path`; LibraryNotFoundError when it cannot be loaded."""
+    try:
+        loops = ctypes.CDLL(path)
+        return (_prototype(loops.tovrak3MathLoops_checkAbs, 5), _prototype(loops.tovrak3MathLoops_checkPercent, 7))
+    except (OSError, AttributeError) as error:
+        raise LibraryNotFoundError("cannot load the package's array loops %s: %s" % (path, error))
+
+
+def _address(function):
+    return ctypes.cast(function, ctypes.c_void_p).value
+
+
+@functools.lru_cache(maxsize=None)
+def loops():
+    """The loops and the loaded library's exports they call, on first use."""
+    check_abs, check_percent = load_loops(loops_path())
+    loaded = library()
+    return Loops(check_abs, check_percent,
+                 _address(loaded.tovrak3Math_povCheckValueAbs), _address(loaded.tovrak3Math_povCheckValueProc))
+
+
+def float64_operands(arguments):
+    """The arguments as arrays, refused (TypeError) unless numpy casts them to
+    float64 within their kind, as a ufunc's float64 loop would take them.
+    A Python number becomes a float64 by itself, whatever its size and
+    whichever numpy's rules for Python scalars (NEP 50) are."""
+    arrays = [np.float64(float(argument)) if type(argument) in (int, float) else np.asarray(argument)
+              for argument in arguments]
+    for array in arrays:
+        if not np.can_cast(array.dtype, np.float64, casting="same_kind"):
+            raise TypeError("expected numbers, got an array of dtype %s" % array.dtype)
+    return arrays
+
+
+def run(loop, export, inputs, outputs):
+    """Calls `loop` over every block of the broadcast inputs (float64) and the
+    outputs (C-contiguous arrays of the broadcast shape, filled in place)."""
+    if outputs[0].size == 0:
+        return
+    iterator = np.nditer(
+        list(inputs) + list(outputs),
+        flags=["external_loop", "buffered", "growinner", "zerosize_ok"],
+        op_flags=[["readonly"]] * len(inputs) + [["writeonly"]] * len(outputs),
+        op_dtypes=[np.float64] * len(inputs) + [output.dtype for output in outputs],
+        casting="same_kind", order="C", buffersize=BLOCK)
+    with iterator:
+        for block in iterator:
+            # The pointers are plain numbers that keep nothing alive: `block`
+            # holds the arrays (or numpy's buffers) until the call returns.
+            arguments = [export, block[0].shape[0]]
+            for array in block:
+                arguments += (array.ctypes.data, array.strides[0])
+            loop(*arguments)
