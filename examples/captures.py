@@ -5,12 +5,18 @@ channel's waveform. From its values the station measures a few quantities
 and judges each against its limits with the library's checks; every sample
 is also judged against the converter's safe band.
 """
+import argparse
 import os
 import tempfile
 
 import numpy as np
 
 import tovrak3_math as tm
+from tovrak3_math import decimal_text
+
+# Exit statuses, as the command line and the example station use them.
+EXIT_FAILED = 1
+EXIT_BAD_INPUT = 2
 
 # quantity: (check, reference, tolerance). An "abs" tolerance is in the
 # unit of the values; a "percent" tolerance is in percent of full scale.
@@ -46,6 +52,20 @@ def write_whole(path, write):
     except BaseException:
         os.unlink(temporary)
         raise
+
+
+class ArgumentParser(argparse.ArgumentParser):
+    def error(self, message):
+        """Bad arguments: one line and exit status 2, as any bad input."""
+        self.exit(EXIT_BAD_INPUT, "%s: %s\n" % (self.prog, message))
+
+
+def decimal_number(text):
+    """An argument that must be a finite decimal number, as the command line reads one."""
+    wrong = decimal_text.problem(text)
+    if wrong is not None:
+        raise argparse.ArgumentTypeError("%r %s" % (text, wrong))
+    return float(text)
 
 
 def measure(volts):
