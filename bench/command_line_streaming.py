@@ -13,7 +13,8 @@ bin/python). In the same run, interleaved:
 Each child's wall time and peak resident memory (getrusage of that child,
 through os.wait4) are printed. Goals: check-abs takes at most twice the
 yardstick's time (medians), and no run of the command line peaks at 256 MB
-or more. Exit 1 when a goal is missed (with --smoke only the runs count).
+or more. Exit 1 when a goal is missed (with --smoke the time is not a goal,
+memory is).
 """
 import argparse
 import os
@@ -82,7 +83,7 @@ def main():
     parser.add_argument("--rows", type=int, default=10**6)
     parser.add_argument("--capture-mib", type=int, default=512)
     parser.add_argument("--repetitions", type=int, default=3)
-    parser.add_argument("--smoke", action="store_true", help="check that it runs; no goals")
+    parser.add_argument("--smoke", action="store_true", help="no goal for the time (a busy machine); memory counts")
     parser.add_argument("--folder", help="where to put the data (default: a temporary folder)")
     options = parser.parse_args()
 
@@ -119,15 +120,14 @@ def main():
         ratio = statistics.median(t for t, _, _, _ in runs["check-abs"]) / statistics.median(
             t for t, _, _, _ in runs["yardstick"])
         print("check-abs / yardstick: %.2fx (goal <= %.1fx)" % (ratio, TIME_GOAL_RATIO))
+        print("load average (1 minute) at the end: %.1f" % os.getloadavg()[0])
         if ratio > TIME_GOAL_RATIO:
             failures.append("check-abs took %.2f times the yardstick's time" % ratio)
-    if failures and not options.smoke:
-        sys.stderr.write("".join("command_line_streaming: %s\n" % failure for failure in failures))
-        return 1
-    if options.smoke and any("exited" in failure for failure in failures):
-        sys.stderr.write("".join("command_line_streaming: %s\n" % failure for failure in failures))
-        return 1
-    return 0
+    if options.smoke:
+        # A busy machine's times say little; memory and exit statuses still count.
+        failures = [failure for failure in failures if "yardstick's time" not in failure]
+    sys.stderr.write("".join("command_line_streaming: %s\n" % failure for failure in failures))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
