@@ -65,9 +65,8 @@ class MeasurementReader:
         return header
 
     def _chunks(self):
-        """(number of the first line, text of whole lines ending in a line break)."""
+        """The file's bytes after the header, in pieces of whole lines."""
         pending = bytearray()
-        line = 2
         while True:
             data = self._read(BLOCK_BYTES)
             if not data:
@@ -76,37 +75,48 @@ class MeasurementReader:
             cut = pending.rfind(b"\n") + 1
             if not cut:
                 if len(pending) > LONGEST_LINE:
-                    raise InputError("%s:%d: line longer than %d bytes" % (self.name, line, LONGEST_LINE))
+                    raise InputError("%s: a line longer than %d bytes" % (self.name, LONGEST_LINE))
                 continue
-            chunk = bytes(pending[:cut])
+            yield bytes(pending[:cut])
             del pending[:cut]
-            yield line, self._decode(chunk, line)
-            line += chunk.count(b"\n")
         if pending:
-            yield line, self._decode(bytes(pending), line) + "\n"
+            yield bytes(pending) + b"\n"
 
     def blocks(self, used):
         """Blocks of rows; `used` lists (column index, name) of the columns
         whose texts must be numbers."""
         chunks = self._chunks()
-        for first_line, text in chunks:
+        line = 2  # of the chunk's first line
+        for chunk in chunks:
+            text = self._decode(chunk, line)
             if '"' in text or text.count("\r") != text.count("\r\n"):
                 break
-            block = self._plain_block(first_line, text.replace("\r\n", "\n"), used)
+            block, lines = self._plain_block(line, text.replace("\r\n", "\n"), used)
+            line += lines
             if block is not None:
                 yield block
         else:
             return
-        lines = itertools.chain(_lines(text), (line for _, more in chunks for line in _lines(more)))
-        yield from self._csv_blocks(csv.reader(lines), first_line - 1, used)
+        yield from self._csv_blocks(csv.reader(self._text_lines(text, line, chunks)), line - 1, used)
+
+    def _text_lines(self, text, line, chunks):
+        """Each line of a decoded chunk, then of the chunks to come."""
+        yield from _lines(text)
+        line += text.count("\n")
+        for chunk in chunks:
+            text = self._decode(chunk, line)
+            yield from _lines(text)
+            line += text.count("\n")
 
     def _plain_block(self, first_line, text, used):
+        """(block or None, number of lines) of a chunk of lines without quotes."""
         body = text[:-1]
         lines = body.split("\n")
+        line_count = len(lines)
         if "" in lines:
             lines = [line for line in lines if line]  # blank lines hold no row
             if not lines:
-                return None
+                return None, line_count
             body = "\n".join(lines)
         if set(map(str.count, lines, itertools.repeat(","))) != {self.width - 1}:
             self._first_error(first_line, text, used)
@@ -117,7 +127,7 @@ class MeasurementReader:
             values[index] = decimal_text.parse_column(columns[index])
             if values[index] is None:
                 self._first_error(first_line, text, used)
-        return Block(columns, values, lines)
+        return Block(columns, values, lines), line_count
 
     def _check_row(self, fields, line, used):
         if len(fields) != self.width:
