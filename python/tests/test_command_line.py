@@ -342,3 +342,16 @@ def test_stdin_and_stdout(tmp_path):
                             capture_output=True)
     assert (result.returncode, result.stderr) == (0, b"7 code words\n")
     assert result.stdout.decode().splitlines()[1:3] == ["0,-10.0", "4096,-5.0"]
+
+
+def test_version_with_a_library_that_does_not_verify(tmp_path, library_file):
+    data = bytearray(open(library_file, "rb").read())
+    digits = data.index("Встроенный".encode("cp1251") + b"CRC32=") + len("Встроенный") + len("CRC32=")
+    data[digits] = ord("0") if data[digits] != ord("0") else ord("1")
+    changed = tmp_path / "changed.so"
+    changed.write_bytes(bytes(data))
+    environment = dict(os.environ, TOVRAK3_MATH_LIBRARY=str(changed))
+    result = subprocess.run([sys.executable, "-m", "tovrak3_math", "--version"], capture_output=True, text=True,
+                            env=environment)
+    assert (result.returncode, result.stdout) == (1, "")
+    assert result.stderr.count("\n") == 1 and str(changed) in result.stderr and "does not verify" in result.stderr
