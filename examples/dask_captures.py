@@ -79,7 +79,7 @@ def main():
         failed = report(results)
         if options.output:
             text = json.dumps({"client_process": os.getpid(), "captures": results}, indent=1)
-            captures.write_whole(options.output, lambda f: f.write(text.encode("utf-8")))
+            captures.write_whole(options.output, lambda f: f.write(text.encode("utf-8")), inputs=paths)
     except (OSError, ValueError) as error:
         sys.stderr.write("dask_captures: %s\n" % error)
         return captures.EXIT_BAD_INPUT

@@ -134,7 +134,7 @@ def report_figure(path, full_scale, width, height, sample_rate=None, unit="V"):
 
 def plot_report(path, full_scale, output, width, height, sample_rate=None, unit="V"):
     figure, all_passed = report_figure(path, full_scale, width, height, sample_rate, unit)
-    captures.write_whole(output, lambda f: figure.savefig(f, dpi=DPI, format="png"))
+    captures.write_whole(output, lambda f: figure.savefig(f, dpi=DPI, format="png"), inputs=[path])
     plt.close(figure)
     return all_passed
 

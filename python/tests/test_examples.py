@@ -160,3 +160,20 @@ def test_report_figure_reads_as_a_report(tmp_path):
         "deviation / V", "deviation / % of full scale", "deviation / % of full scale"]
     title = " ".join(text.get_text() for text in figure.texts)
     assert "offset.bin: FAIL" in title and "CRC32=%s" % verified_crc() in title and tm.__version__ in title
+
+
+def test_the_report_is_written_as_the_command_line_writes(tmp_path):
+    need("matplotlib")
+    volts = 5 * np.sin(np.arange(1000) * 2 * np.pi / 250)
+    capture = tmp_path / "sine.bin"
+    capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    (tmp_path / "reports").mkdir()
+    target = tmp_path / "reports" / "sine.png"
+    target.write_bytes(b"earlier")
+    target.chmod(0o640)
+    link = tmp_path / "latest.png"
+    link.symlink_to(target)
+    run_example("plot_capture.py", capture, "-o", link, status=0)
+    assert link.is_symlink() and target.read_bytes()[:4] == b"\x89PNG" and (target.stat().st_mode & 0o777) == 0o640
+    result = run_example("plot_capture.py", capture, "-o", capture, status=2)
+    assert "is also an input" in result.stderr and result.stderr.count("\n") == 1

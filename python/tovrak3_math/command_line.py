@@ -13,7 +13,7 @@ decimal number, no rows at all). Bad input is one line on stderr naming the
 file (and the line of a CSV). The checks end with the summary "N rows, M
 failed" on stderr. Inputs are read and outputs written in blocks, in bounded
 memory; the output reaches its place only when the command has finished
-(see _output_file).
+(see output_file).
 """
 import argparse
 import csv
@@ -28,7 +28,7 @@ from ._checks import check_abs, check_percent
 from ._input_error import InputError
 from ._loader import LibraryNotFoundError, library_path
 from ._measurement_csv import MeasurementReader
-from ._output_file import STDOUT, output
+from .output_file import STDOUT, output
 from ._translate import translate, translate_float
 from .library_file import LibraryFileError, verified_crc
 

@@ -1,4 +1,7 @@
-"""Where the command line writes: whole, or not at all.
+"""Where the command line (and the examples) write: whole, or not at all.
+
+    with output("report.png", inputs=[os.stat("capture.bin")]) as f:
+        f.write(...)      # reaches report.png only if the block ends normally
 
 The results are written into a temporary file first. Only when the command
 has finished does that file take the place of the output:
