@@ -44,7 +44,7 @@ def test_the_column_check_accepts_exactly_the_grammar():
     """The bulk check of a column (its characters, then float()) and the
     grammar agree on every text over the grammar's characters and a few
     others, up to four characters, and on random longer ones."""
-    alphabet = "01.eE+-_ x"
+    alphabet = "01.eE+-_ ,\n"
     texts = list(strings(alphabet, 4))
     draw = random.Random(17)
     texts += ["".join(draw.choice("0123456789.eE+-") for _ in range(draw.randint(5, 12))) for _ in range(20000)]

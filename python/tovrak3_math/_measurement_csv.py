@@ -89,7 +89,7 @@ class MeasurementReader:
         line = 2  # of the chunk's first line
         for chunk in chunks:
             text = self._decode(chunk, line)
-            if '"' in text or text.count("\r") != text.count("\r\n"):
+            if '"' in text or ("\r" in text and text.count("\r") != text.count("\r\n")):
                 break
             block, lines = self._plain_block(line, text.replace("\r\n", "\n"), used)
             line += lines

@@ -17,8 +17,9 @@ PATTERN = r"[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?"
 _NUMBER = re.compile(PATTERN)
 # Over the grammar's own characters float() accepts exactly the grammar
 # (a test holds the two against each other): a whole column is checked by
-# one search for any other character, then converted.
-_OTHER_CHARACTER = re.compile(r"[^0-9.eE+\-\n]")
+# one search for any other character, then converted. The texts are joined
+# by commas, which float() refuses within a text.
+_OTHER_CHARACTER = re.compile(r"[^0-9.eE+\-,]")
 
 NOT_A_NUMBER = "is not a finite decimal number"
 OUT_OF_RANGE = "lies beyond the range of binary64 numbers"
@@ -44,9 +45,7 @@ def parse(text):
 def parse_column(texts):
     """A float64 array of the values of a sequence of texts, or None when any
     of them is not a number (the caller then looks for the first one)."""
-    joined = "\n".join(texts)
-    # A line break inside a text would hide it among the separators.
-    if joined.count("\n") != len(texts) - 1 or _OTHER_CHARACTER.search(joined):
+    if _OTHER_CHARACTER.search(",".join(texts)):
         return None
     try:
         values = np.fromiter(map(float, texts), dtype=np.float64, count=len(texts))
