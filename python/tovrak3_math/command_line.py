@@ -23,14 +23,13 @@ import sys
 
 import numpy as np
 
+# The package's public functions only: whatever carries them out beneath.
+from . import LibraryNotFoundError, check_abs, check_percent, library_path, translate, translate_float
 from . import __version__ as VERSION, _crc_stamp, decimal_text
-from ._checks import check_abs, check_percent
 from ._input_error import InputError
-from ._loader import LibraryNotFoundError, library_path
 from ._measurement_csv import MeasurementReader
-from .output_file import STDOUT, output
-from ._translate import translate, translate_float
 from .library_file import LibraryFileError, verified_crc
+from .output_file import STDOUT, output
 
 PROGRAM = "tovrak3-math"
 EXIT_FAILED = 1

@@ -5,8 +5,7 @@
 """
 import os
 
-from . import _crc_stamp
-from ._loader import library_path
+from . import _crc_stamp, library_path
 
 
 class LibraryFileError(ValueError):
