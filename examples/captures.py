@@ -5,12 +5,17 @@ channel's waveform. From its values the station measures a few quantities
 and judges each against its limits with the library's checks; every sample
 is also judged against the converter's safe band.
 """
+import argparse
 import os
-import tempfile
 
 import numpy as np
 
 import tovrak3_math as tm
+from tovrak3_math import decimal_text, output_file
+
+# Exit statuses, as the command line and the example station use them.
+EXIT_FAILED = 1
+EXIT_BAD_INPUT = 2
 
 # quantity: (check, reference, tolerance). An "abs" tolerance is in the
 # unit of the values; a "percent" tolerance is in percent of full scale.
@@ -35,17 +40,28 @@ def read_capture(path):
     return np.frombuffer(data, dtype="<u2")
 
 
-def write_whole(path, write):
-    """`write(binary_file)` into `path` through a temporary file and a rename:
-    the file is written whole or not at all."""
-    fd, temporary = tempfile.mkstemp(prefix=".%s." % os.path.basename(path), dir=os.path.dirname(os.path.abspath(path)))
-    try:
-        with os.fdopen(fd, "wb") as f:
-            write(f)
-        os.replace(temporary, path)
-    except BaseException:
-        os.unlink(temporary)
-        raise
+def write_whole(path, write, inputs=()):
+    """`write(binary_file)` into `path` as the command line writes its
+    outputs: whole or not at all, a plain file replaced keeping its mode, a
+    device or FIFO written through, a symbolic link followed, an output that
+    is one of the `inputs` (paths) refused. Failures raise ValueError naming
+    the path."""
+    with output_file.output(path, [os.stat(given) for given in inputs]) as f:
+        write(f)
+
+
+class ArgumentParser(argparse.ArgumentParser):
+    def error(self, message):
+        """Bad arguments: one line and exit status 2, as any bad input."""
+        self.exit(EXIT_BAD_INPUT, "%s: %s\n" % (self.prog, message))
+
+
+def decimal_number(text):
+    """An argument that must be a finite decimal number, as the command line reads one."""
+    wrong = decimal_text.problem(text)
+    if wrong is not None:
+        raise argparse.ArgumentTypeError("%r %s" % (text, wrong))
+    return float(text)
 
 
 def measure(volts):

@@ -13,7 +13,6 @@ library by itself, the way any process does. The scheduler here is a
 LocalCluster of worker processes; for a real cluster, pass its scheduler's
 address with --scheduler instead.
 """
-import argparse
 import glob
 import json
 import os
@@ -43,6 +42,7 @@ def process_all(paths, full_scale, workers, scheduler=None):
 
 
 def report(results):
+    """Prints one line per capture; returns how many failed."""
     failed = 0
     for result in results:
         verdicts = result["verdicts"]
@@ -54,12 +54,14 @@ def report(results):
                       for name in captures.QUANTITIES),
             result["samples_out_of_band"]))
     print("%d of %d captures failed" % (failed, len(results)))
+    return failed
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    """Exit status 0 when every capture passed, 1 when one failed, 2 on bad input."""
+    parser = captures.ArgumentParser(prog="dask_captures", description=__doc__.splitlines()[0])
     parser.add_argument("folder")
-    parser.add_argument("--full-scale", type=float, default=10.0)
+    parser.add_argument("--full-scale", type=captures.decimal_number, default=10.0)
     parser.add_argument("--workers", type=int, default=2, help="worker processes; 0: no cluster, this process")
     parser.add_argument("--scheduler", help="address of an existing Dask scheduler")
     parser.add_argument("--demo", action="store_true", help="write demo captures into FOLDER first")
@@ -70,16 +72,19 @@ def main():
         captures.write_demo_captures(options.folder, full_scale=options.full_scale)
     paths = sorted(glob.glob(os.path.join(options.folder, "*.bin")))
     if not paths:
-        sys.exit("dask_captures: %s: no capture files (*.bin)" % options.folder)
+        sys.stderr.write("dask_captures: %s: no capture files (*.bin)\n" % options.folder)
+        return captures.EXIT_BAD_INPUT
     try:
         results = process_all(paths, options.full_scale, options.workers, options.scheduler)
-        report(results)
+        failed = report(results)
         if options.output:
             text = json.dumps({"client_process": os.getpid(), "captures": results}, indent=1)
-            captures.write_whole(options.output, lambda f: f.write(text.encode("utf-8")))
+            captures.write_whole(options.output, lambda f: f.write(text.encode("utf-8")), inputs=paths)
     except (OSError, ValueError) as error:
-        sys.exit("dask_captures: %s" % error)
+        sys.stderr.write("dask_captures: %s\n" % error)
+        return captures.EXIT_BAD_INPUT
+    return captures.EXIT_FAILED if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -33,17 +33,18 @@ def capture_folder(tmp_path_factory):
     return folder
 
 
-def run_example(script, *arguments, environment=None):
+def run_example(script, *arguments, environment=None, status=0):
     result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script)] + [str(a) for a in arguments],
                             capture_output=True, text=True, env=environment, timeout=300)
-    assert result.returncode == 0, result.stderr
+    assert result.returncode == status, result.stderr
     return result
 
 
 def test_dask_workers_give_the_results_of_one_process(capture_folder, tmp_path):
     need("distributed")
-    run_example("dask_captures.py", capture_folder, "--workers", "0", "-o", tmp_path / "one.json")
-    run_example("dask_captures.py", capture_folder, "--workers", "2", "-o", tmp_path / "dask.json")
+    # Some demo captures fail: exit status 1, as the command line's when a row fails.
+    run_example("dask_captures.py", capture_folder, "--workers", "0", "-o", tmp_path / "one.json", status=1)
+    run_example("dask_captures.py", capture_folder, "--workers", "2", "-o", tmp_path / "dask.json", status=1)
     one = json.loads((tmp_path / "one.json").read_text())
     spread = json.loads((tmp_path / "dask.json").read_text())
 
@@ -72,7 +73,7 @@ def test_report_plot_is_a_png_of_the_requested_size(tmp_path):
     capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
     output = tmp_path / "report.png"
     run_example("plot_capture.py", capture, "--full-scale", "10", "-o", output,
-                "--size", "640x480", environment=environment)
+                "--size", "640x480", environment=environment, status=1)
     data = output.read_bytes()
     assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR"
     assert struct.unpack(">II", data[16:24]) == (640, 480)
@@ -94,6 +95,86 @@ def test_examples_refuse_a_bad_capture_in_one_line(tmp_path, script, arguments):
     (tmp_path / "odd.bin").write_bytes(b"\x00\x20\x01")
     result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script)]
                             + [a.format(folder=tmp_path) for a in arguments], capture_output=True, text=True)
-    assert result.returncode == 1
+    assert result.returncode == 2
     assert result.stderr.count("\n") == 1 and "odd.bin: 3 bytes" in result.stderr
     assert sorted(os.listdir(tmp_path)) == ["odd.bin"]
+
+
+def test_dask_exits_0_when_every_capture_passed(tmp_path):
+    need("distributed")
+    sys.path.insert(0, EXAMPLES)
+    try:
+        import captures
+    finally:
+        sys.path.remove(EXAMPLES)
+    volts = 5.0 * np.sin(np.arange(4096) * 2 * np.pi * 7 / 4096)
+    (tmp_path / "good.bin").write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    assert all(passed for passed, _ in captures.process_capture(str(tmp_path / "good.bin"), 10.0)["verdicts"].values())
+    run_example("dask_captures.py", tmp_path, "--workers", "0", status=0)
+
+
+@pytest.mark.parametrize("script, arguments", [
+    ("plot_capture.py", ["x.bin", "-o", "r.png", "--full-scale", "nan"]),
+    ("plot_capture.py", ["x.bin", "-o", "r.png", "--sample-rate", "0"]),
+    ("dask_captures.py", [".", "--full-scale", "1_0"]),
+])
+def test_examples_refuse_bad_arguments_in_one_line(script, arguments):
+    if script == "plot_capture.py":
+        need("matplotlib")
+    result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script)] + arguments, capture_output=True,
+                            text=True)
+    assert result.returncode == 2 and result.stderr.count("\n") == 1, result.stderr
+
+
+def test_report_figure_reads_as_a_report(tmp_path):
+    need("matplotlib")
+    colors = importlib.import_module("matplotlib.colors")
+    import tovrak3_math as tm
+    from tovrak3_math.library_file import verified_crc
+    sys.path.insert(0, EXAMPLES)
+    try:
+        import plot_capture
+    finally:
+        sys.path.remove(EXAMPLES)
+    volts = 0.2 + 5 * np.sin(np.arange(1000) * 2 * np.pi / 250)
+    capture = tmp_path / "offset.bin"
+    capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    figure, passed = plot_capture.report_figure(str(capture), 10.0, 1200, 800, sample_rate=50000.0, unit="V")
+    assert not passed
+    figure.canvas.draw()
+    renderer = figure.canvas.get_renderer()
+    wave = figure.axes[0]
+    # Time in milliseconds (1000 samples at 50 kHz: 20 ms) and values in volts.
+    assert wave.get_xlabel() == "time / ms" and wave.get_xlim()[1] == pytest.approx(19.98)
+    assert wave.get_ylabel() == "value / V"
+    # The legend lies beside the waveform, not over it.
+    legend = wave.get_legend().get_window_extent(renderer)
+    assert not legend.overlaps(wave.get_window_extent(renderer))
+    # The two bands are told apart by hue, not by shade.
+    patches = {patch.get_label(): patch for patch in wave.patches}
+    hues = [colors.rgb_to_hsv(patches[name].get_facecolor()[:3])[0] for name in ("DC level band", "peak band")]
+    assert abs(hues[0] - hues[1]) > 0.2
+    # One row per quantity: its signed deviation, in the check's unit, and the result.
+    texts = [text.get_text() for axes in figure.axes[1:] for text in axes.texts]
+    assert texts[0].startswith("FAIL  deviation +0.2") and texts[0].endswith("tolerance ±0.05 V")
+    assert [axes.get_xlabel() for axes in figure.axes[1:]] == [
+        "deviation / V", "deviation / % of full scale", "deviation / % of full scale"]
+    title = " ".join(text.get_text() for text in figure.texts)
+    assert "offset.bin: FAIL" in title and "CRC32=%s" % verified_crc() in title and tm.__version__ in title
+
+
+def test_the_report_is_written_as_the_command_line_writes(tmp_path):
+    need("matplotlib")
+    volts = 5 * np.sin(np.arange(1000) * 2 * np.pi / 250)
+    capture = tmp_path / "sine.bin"
+    capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    (tmp_path / "reports").mkdir()
+    target = tmp_path / "reports" / "sine.png"
+    target.write_bytes(b"earlier")
+    target.chmod(0o640)
+    link = tmp_path / "latest.png"
+    link.symlink_to(target)
+    run_example("plot_capture.py", capture, "-o", link, status=0)
+    assert link.is_symlink() and target.read_bytes()[:4] == b"\x89PNG" and (target.stat().st_mode & 0o777) == 0o640
+    result = run_example("plot_capture.py", capture, "-o", capture, status=2)
+    assert "is also an input" in result.stderr and result.stderr.count("\n") == 1
