@@ -21,8 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Test programs run under wine, in a prefix of their own inside the build
 # tree (the test set-up creates it), with wine's diagnostics off. Debian's
-# `wine` starts 32-bit and 64-bit programs alike.
-find_program(TOVRAK3_MATH_WINE wine)
+# `wine` starts 32-bit and 64-bit programs alike, through wine's 32-bit
+# loader; 64-bit programs go straight to `wine64` (in /usr/lib/wine), which
+# spares them that loader (under emulation where the kernel runs no 32-bit
+# programs: scripts/enable-i386-programs.sh).
+find_program(TOVRAK3_MATH_WINE NAMES ${TOVRAK3_MATH_WINE_NAMES} wine PATHS /usr/lib/wine)
 if(TOVRAK3_MATH_WINE)
     # No Mono or Gecko: the prefix is created without asking to download them.
     set(CMAKE_CROSSCOMPILING_EMULATOR

@@ -23,17 +23,22 @@ consumer=$source_dir/tests/windows/package
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$source_dir/scripts/enable-i386-programs.sh"
 wine wineboot -i >/dev/null 2>&1
 
 for arch in win32 win64; do
     if [ "$arch" = win32 ]; then
         msvc_target=i686-pc-windows-msvc dlltool_machine=i386 mingw=i686-w64-mingw32 entry=_packageConsumerStart
         kernel32_def=$consumer/kernel32.def
+        wine_program=wine
     else
         msvc_target=x86_64-pc-windows-msvc dlltool_machine=i386:x86-64 mingw=x86_64-w64-mingw32 entry=packageConsumerStart
         # No stdcall decoration on x64.
         kernel32_def=$work/kernel32-x64.def
         sed 's/@[0-9]*$//' "$consumer/kernel32.def" > "$kernel32_def"
+        # Straight to wine64: Debian's `wine` would start the 32-bit loader first.
+        wine_program=wine
+        [ -x /usr/lib/wine/wine64 ] && wine_program=/usr/lib/wine/wine64
     fi
     zip=$release/tovrak3_math-1.0-$arch.zip
     unzip -q "$zip" -d "$work/$arch"
@@ -82,7 +87,7 @@ for arch in win32 win64; do
         -o "$run/sample_host.exe")
 
     for host in consumer_msvc consumer_mingw cmake_msvc cmake_mingw sample_host; do
-        if ! output=$(cd "$run" && wine "./$host.exe" 2>&1); then
+        if ! output=$(cd "$run" && "$wine_program" "./$host.exe" 2>&1); then
             echo "FAIL: $arch $host: $output" >&2
             exit 1
         fi

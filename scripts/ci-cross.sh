@@ -23,6 +23,8 @@ scripts/ensure-packages.sh cmake make python3 python3-pytest pkg-config googlete
     g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu \
     g++-12-multilib linux-libc-dev:i386 zlib1g-dev:i386
 
+# 32-bit x86 programs run natively, or under qemu-i386 where the kernel runs none.
+scripts/enable-i386-programs.sh
 for preset in "${presets[@]}"; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null

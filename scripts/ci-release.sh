@@ -29,6 +29,9 @@ apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
 scripts/ensure-packages.sh g++-12-multilib g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
     g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user
 
+# Wine's 32-bit loader runs under qemu-i386 where the kernel runs no 32-bit programs.
+scripts/enable-i386-programs.sh
+
 # 1. The 64-bit DLL's tests.
 cmake --preset windows-x64-release >/dev/null
 cmake --build --preset windows-x64-release -j2
