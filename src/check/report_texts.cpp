@@ -9,6 +9,7 @@
 // the value itself with one decimal ("%3.1e"); deviations of class 1 and
 // above read ">100.0".
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "check_digits.h"
@@ -134,10 +135,9 @@ constexpr ReportTextTable makeReportTextTable() {
 
 constexpr ReportTextTable kReportTexts = makeReportTextTable();
 
-// The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300". Only finite
-// values reach it.
-void writeExponentForm(double value, char* target) {
-    const DecimalDigits rounded = roundToSignificantDigits(value, 2);
+// A value in "%3.1e" form from its two significant digits: "2.5e-06",
+// "-1.0e-300". Only finite values reach it.
+void writeExponentForm(const DecimalDigits& rounded, char* target) {
     char* c = target;
     if (rounded.negative) {
         *c++ = '-';
@@ -156,11 +156,26 @@ void writeExponentForm(double value, char* target) {
     *c = '\0';
 }
 
+// The tolerance to two significant digits for its exponent form. Its three
+// rendered digits rounded half up give them, unless the third is a 5: only
+// then can the value lie on the other side of the half that decides.
+DecimalDigits toleranceToTwoDigits(const ToleranceDigits& tolerance) {
+    constexpr int32_t kUndecidedThirdDigit = 5;
+    if (tolerance.threeDigits % 10 == kUndecidedThirdDigit) {
+        return roundToSignificantDigits(tolerance.value, 2);
+    }
+    const auto twoDigits = static_cast<uint64_t>((tolerance.threeDigits + 5) / 10);
+    const int32_t exponent = tolerance.decimalClass + 1;
+    const bool negative = std::signbit(tolerance.value);
+    // 9.96 and up carry into the next decade.
+    return twoDigits == 100 ? DecimalDigits{10, exponent + 1, negative} : DecimalDigits{twoDigits, exponent, negative};
+}
+
 }  // namespace
 
 void writeToleranceText(const ToleranceDigits& tolerance, char* target) {
     if (!hasFixedPointRow(tolerance.decimalClass)) {
-        writeExponentForm(tolerance.value, target);
+        writeExponentForm(toleranceToTwoDigits(tolerance), target);
         return;
     }
     const ReportText& text = kReportTexts.texts[0][rowOf(tolerance.decimalClass)][tolerance.mantissa];
@@ -170,7 +185,8 @@ void writeToleranceText(const ToleranceDigits& tolerance, char* target) {
 void writeDeviationText(const DeviationDigits& deviation, char* target) {
     // Below the fixed-point rows only against a tolerance below 0.0001.
     if (deviation.decimalClass < kFinestFixedClass) {
-        writeExponentForm(deviation.negative ? -deviation.magnitude : deviation.magnitude, target);
+        writeExponentForm(roundToSignificantDigits(deviation.negative ? -deviation.magnitude : deviation.magnitude, 2),
+                          target);
         return;
     }
     const int row = rowOf(std::min(deviation.decimalClass, kCoarsestFixedClass + 1));
