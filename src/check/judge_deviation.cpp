@@ -28,22 +28,14 @@ struct Reduction {
     uint32_t addend;
     uint32_t divisor;
 };
-constexpr Reduction kReductions[] = {{0, 1},
-                                     {5, 10},
-                                     {55, 100},
-                                     {555, 1000},
-                                     {5555, 10000},
-                                     {55555, 100000},
-                                     {555555, 1000000},
-                                     {5555555, 10000000},
-                                     {55555555, 100000000}};
+constexpr Reduction kReductions[] = {
+    {0, 1},          {5, 10},           {55, 100},           {555, 1000},          {5555, 10000},
+    {55555, 100000}, {555555, 1000000}, {5555555, 10000000}, {55555555, 100000000}};
 
 // The scaled value, 0.5 more than the magnitude in units of 10^decimalClass:
 // multiplied by 10^-class, never divided by 10^class, for one rounding that
 // matches the scale the tolerance was read at.
-double scaledToUnits(double magnitude, int32_t decimalClass) {
-    return powerOfTen(-decimalClass) * magnitude + 0.5;
-}
+double scaledToUnits(double magnitude, int32_t decimalClass) { return powerOfTen(-decimalClass) * magnitude + 0.5; }
 
 // The scaled value truncated to a count, or 0 where no count is formed (NaN,
 // 2^31 or more): the conversion is never asked for a value out of range.

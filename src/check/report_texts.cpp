@@ -122,8 +122,8 @@ constexpr ReportTextTable makeReportTextTable() {
         table.texts[1][0][units] = fixedText(kBelowMinusHundred);
         for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
             const bool twoDigitRow = decimals >= 2;
-            const FixedPointText number = units == kMostUnits && twoDigitRow ? fixedPointText(10, decimals - 1)
-                                                                             : fixedPointText(units, decimals);
+            const FixedPointText number =
+                units == kMostUnits && twoDigitRow ? fixedPointText(10, decimals - 1) : fixedPointText(units, decimals);
             const int row = rowOf(-decimals);
             table.texts[0][row][units] = alignedText(' ', number, kToleranceWidth + 1);
             table.texts[1][row][units] =
