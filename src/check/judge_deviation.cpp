@@ -50,7 +50,7 @@ int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, Devi
     const int32_t count = std::max(countOf(scaled, !overflow), static_cast<int32_t>(valuesDiffer));
     // The count against the mantissa plus 1e-21: both are whole numbers, so
     // this is count > mantissa.
-    const bool verdict = overflow | (count > tolerance.mantissa);
+    const int32_t verdict = static_cast<int32_t>(overflow) | static_cast<int32_t>(count > tolerance.mantissa);
 
     // The reduction to two digits; the verdict above rests on the count
     // before it.
@@ -67,14 +67,15 @@ int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, Devi
     // to fewer than 100 whole percent is reported in whole percent instead;
     // the verdict is unchanged.
     const double scaledToWhole = scaledToUnits(deviation.magnitude, 0);
-    const bool wholePercent = (tolerance.decimalClass >= kOverflowClass) & (scaledToWhole < 100.0);
+    const bool wholePercent =
+        (static_cast<int>(tolerance.decimalClass >= kOverflowClass) & static_cast<int>(scaledToWhole < 100.0)) != 0;
     const int32_t wholeCount = std::max(countOf(scaledToWhole, wholePercent), static_cast<int32_t>(valuesDiffer));
     reduced = wholePercent ? wholeCount : reduced;
     decimalClass = wholePercent ? 0 : decimalClass;
 
     deviation.count = overflow ? 0 : reduced;
     deviation.decimalClass = overflow ? kOverflowClass : decimalClass;
-    return verdict ? 1 : 0;
+    return verdict;
 }
 
 }  // namespace tovrak3
