@@ -5,6 +5,7 @@
 // way at random, and a mispredicted branch costs more than the few
 // instructions that take both ways.
 #include <algorithm>
+#include <iterator>
 
 #include "check_digits.h"
 #include "decimal/decimal.h"
@@ -54,10 +55,9 @@ int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, Devi
 
     // The reduction to two digits; the verdict above rests on the count
     // before it.
-    uint32_t steps = 0;
-    for (const uint32_t from : kStepFrom) {
-        steps += static_cast<uint32_t>(static_cast<uint32_t>(count) >= from);
-    }
+    const auto steps =
+        static_cast<uint32_t>(std::count_if(std::begin(kStepFrom), std::end(kStepFrom),
+                                            [count](uint32_t from) { return static_cast<uint32_t>(count) >= from; }));
     const Reduction& reduction = kReductions[steps];
     int32_t reduced = static_cast<int32_t>((static_cast<uint32_t>(count) + reduction.addend) / reduction.divisor);
     int32_t decimalClass = tolerance.decimalClass + static_cast<int32_t>(steps);
