@@ -1,90 +1,74 @@
-// Both checks against the straightforward reference on a mixed corpus like
-// a test station's: reference values and tolerances as short decimals over
-// many decades, measured values with full binary noise on them, a few equal
-// pairs, and now and then a value of the far decades.
+// Both checks against the straightforward reference, on the two corpora of
+// check_corpus.h: the unseen one is the figure that counts; the cached one
+// shows what a predictor that has learnt the sequence makes of it.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "check_corpus.h"
 #include "reference_math.h"
 #include "tovrak3_math.h"
 
 namespace {
 
-struct CheckCase {
-    double normValue;
-    double reference;
-    double measured;
-    double tolerance;
-};
+using bench::CheckCase;
 
-// A decimal of 1 to 5 significant digits between 1e-6 and 1e6.
-double shortDecimal(std::mt19937_64& random) {
-    const int digits = 1 + static_cast<int>(random() % 5);
-    double mantissa = 1 + static_cast<double>(random() % 9);
-    for (int i = 1; i < digits; ++i) {
-        mantissa = mantissa * 10 + static_cast<double>(random() % 10);
-    }
-    const int exponent = static_cast<int>(random() % 13) - 6 - (digits - 1);
-    return exponent < 0 ? mantissa / std::pow(10.0, -exponent) : mantissa * std::pow(10.0, exponent);
+enum class Corpus { kCached, kUnseen };
+
+// Made once each; the unseen corpus is reshuffled in place.
+std::vector<CheckCase>& corpusOf(Corpus corpus) {
+    static std::vector<CheckCase> cached = bench::mixedCorpus(bench::kCachedCases);
+    static std::vector<CheckCase> unseen = bench::mixedCorpus(bench::kUnseenCases);
+    return corpus == Corpus::kCached ? cached : unseen;
 }
 
-std::vector<CheckCase> mixedCorpus() {
-    std::mt19937_64 random(77);
-    std::normal_distribution<double> noise(0.0, 1e-3);
-    const double percentTolerances[] = {0.1, 0.25, 0.5, 1, 1.5, 2, 5, 10, 0.05, 0.001, 150};
-    std::vector<CheckCase> corpus(4096);
-    for (CheckCase& c : corpus) {
-        c.reference = shortDecimal(random);
-        switch (random() % 8) {
-            case 0:
-                c.measured = c.reference;
-                break;
-            case 1:
-                c.measured = shortDecimal(random);
-                break;
-            case 2:
-                c.measured = c.reference * 1e200 * (1 + noise(random));
-                break;
-            default:
-                c.measured = c.reference * (1 + noise(random));
-                break;
-        }
-        c.normValue = random() % 2 ? c.reference : shortDecimal(random);
-        c.tolerance = random() % 2 ? shortDecimal(random) : percentTolerances[random() % 11];
+// One call of `check` an iteration, case after case. The cached corpus is
+// cycled in its one order; the unseen one is taken in a new order before the
+// first pass and after every pass, outside the timing.
+template <typename Check>
+void overCorpus(benchmark::State& state, Corpus corpus, Check check) {
+    static std::mt19937_64 shuffler(2026);
+    std::vector<CheckCase>& cases = corpusOf(corpus);
+    const bool unseen = corpus == Corpus::kUnseen;
+    if (unseen) {
+        bench::reshuffle(cases, shuffler);
     }
-    return corpus;
+    size_t i = 0;
+    for (auto _ : state) {
+        check(cases[i]);
+        if (++i == cases.size()) {
+            i = 0;
+            if (unseen) {
+                state.PauseTiming();
+                bench::reshuffle(cases, shuffler);
+                state.ResumeTiming();
+            }
+        }
+    }
 }
 
 template <int32_t (*check)(double, double, double, double*)>
-void absoluteCheck(benchmark::State& state) {
-    const std::vector<CheckCase> corpus = mixedCorpus();
-    size_t i = 0;
-    for (auto _ : state) {
-        const CheckCase& c = corpus[i];
+void absoluteCheck(benchmark::State& state, Corpus corpus) {
+    overCorpus(state, corpus, [](const CheckCase& c) {
         double deviation;
         benchmark::DoNotOptimize(check(c.measured, c.reference, c.tolerance, &deviation));
         benchmark::DoNotOptimize(deviation);
-        i = i + 1 == corpus.size() ? 0 : i + 1;  // no division in the timed loop
-    }
+    });
 }
 
 template <int32_t (*check)(double, double, double, double, char*, char*)>
-void percentCheck(benchmark::State& state) {
-    const std::vector<CheckCase> corpus = mixedCorpus();
-    size_t i = 0;
-    for (auto _ : state) {
-        const CheckCase& c = corpus[i];
+void percentCheck(benchmark::State& state, Corpus corpus) {
+    overCorpus(state, corpus, [](const CheckCase& c) {
         char toleranceText[10];
         char deviationText[10];
         benchmark::DoNotOptimize(
             check(c.normValue, c.reference, c.measured, c.tolerance, toleranceText, deviationText));
         benchmark::DoNotOptimize(toleranceText);
         benchmark::DoNotOptimize(deviationText);
-        i = i + 1 == corpus.size() ? 0 : i + 1;  // no division in the timed loop
-    }
+    });
 }
 
 int32_t libraryAbs(double measured, double reference, double tolerance, double* deviationOut) {
@@ -96,9 +80,18 @@ int32_t libraryProc(double normValue, double reference, double measured, double 
     return tovrak3Math_povCheckValueProc(normValue, reference, measured, tolerance, toleranceText, deviationText);
 }
 
-}  // namespace
+// The unseen corpus first: its figures are the headline.
+const bool kRegistered = [] {
+    for (const auto& [name, corpus] : {std::pair{"unseen", Corpus::kUnseen}, std::pair{"cached", Corpus::kCached}}) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("absCheck/library" + suffix).c_str(), absoluteCheck<libraryAbs>, corpus);
+        benchmark::RegisterBenchmark(("absCheck/reference" + suffix).c_str(),
+                                     absoluteCheck<reference::povCheckValueAbs>, corpus);
+        benchmark::RegisterBenchmark(("procCheck/library" + suffix).c_str(), percentCheck<libraryProc>, corpus);
+        benchmark::RegisterBenchmark(("procCheck/reference" + suffix).c_str(),
+                                     percentCheck<reference::povCheckValueProc>, corpus);
+    }
+    return true;
+}();
 
-BENCHMARK(absoluteCheck<libraryAbs>)->Name("absCheck/library");
-BENCHMARK(absoluteCheck<reference::povCheckValueAbs>)->Name("absCheck/reference");
-BENCHMARK(percentCheck<libraryProc>)->Name("procCheck/library");
-BENCHMARK(percentCheck<reference::povCheckValueProc>)->Name("procCheck/reference");
+}  // namespace

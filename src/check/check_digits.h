@@ -13,6 +13,7 @@ struct ToleranceDigits {
     double value;          // the tolerance as passed
     int32_t mantissa;      // 0 to 100; 0 for zero, negative, NaN, infinite
     int32_t decimalClass;  // power of ten of one unit of the mantissa
+    int32_t threeDigits;   // the rendering's three digits, sign aside; 0 if not finite
 };
 
 // The signed deviation as count * 10^decimalClass, at most two digits.

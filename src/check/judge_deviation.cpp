@@ -1,4 +1,12 @@
 // The percent-of-value check's count, verdict and reduction to two digits.
+//
+// Written as selects and one closed-form reduction rather than early returns
+// and a loop: on a test station's stream of values such branches go either
+// way at random, and a mispredicted branch costs more than the few
+// instructions that take both ways.
+#include <algorithm>
+#include <iterator>
+
 #include "check_digits.h"
 #include "decimal/decimal.h"
 
@@ -8,64 +16,65 @@ namespace {
 
 // Beyond this a count does not fit in 32 bits (2^31).
 constexpr double kCountLimit = 2147483648.0;
-// The verdict compares the count with the mantissa plus this addend; both are
-// whole numbers, so a count equal to the mantissa passes.
-constexpr double kComparisonAddend = 1e-21;
 // Only the fixed texts exist at class 1 and above (100 percent or more).
 constexpr int32_t kOverflowClass = 1;
 
-// Marks a scaled value that is NaN or does not fit a 32-bit count.
-constexpr int64_t kNoCount = -1;
+// The reduction takes a count to two digits in steps of (count + 5) / 10,
+// each rounding half up on its own. k steps come to (count + 55..5) / 10^k
+// with k fives, since (((x + 5) / 10) + 5) / 10 = (x + 55) / 100 in whole
+// numbers; and the k-th step is taken when the count before it is 100 or
+// more, that is from these counts up.
+constexpr uint32_t kStepFrom[] = {100, 995, 9945, 99445, 994445, 9944445, 99444445, 994444445};
+struct Reduction {
+    uint32_t addend;
+    uint32_t divisor;
+};
+constexpr Reduction kReductions[] = {
+    {0, 1},          {5, 10},           {55, 100},           {555, 1000},          {5555, 10000},
+    {55555, 100000}, {555555, 1000000}, {5555555, 10000000}, {55555555, 100000000}};
 
-// The magnitude in whole units of 10^decimalClass, rounded half up.
-int64_t countInUnits(double magnitude, int32_t decimalClass) {
-    // Multiplying by 10^-class, never dividing by 10^class: one rounding
-    // that matches the scale the tolerance was read at.
-    const double scaled = powerOfTen(-decimalClass) * magnitude + 0.5;
-    if (!(scaled < kCountLimit)) {
-        return kNoCount;
-    }
-    return static_cast<int32_t>(scaled);
-}
+// The scaled value, 0.5 more than the magnitude in units of 10^decimalClass:
+// multiplied by 10^-class, never divided by 10^class, for one rounding that
+// matches the scale the tolerance was read at.
+double scaledToUnits(double magnitude, int32_t decimalClass) { return powerOfTen(-decimalClass) * magnitude + 0.5; }
+
+// The scaled value truncated to a count, or 0 where no count is formed (NaN,
+// 2^31 or more): the conversion is never asked for a value out of range.
+int32_t countOf(double scaled, bool inRange) { return static_cast<int32_t>(inRange ? scaled : 0.0); }
 
 }  // namespace
 
 int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, DeviationDigits& deviation) {
-    const int64_t counted = countInUnits(deviation.magnitude, tolerance.decimalClass);
-    if (counted == kNoCount) {
-        deviation.count = 0;
-        deviation.decimalClass = kOverflowClass;
-        return 1;
-    }
-    int32_t count = static_cast<int32_t>(counted);
+    const double scaled = scaledToUnits(deviation.magnitude, tolerance.decimalClass);
+    const bool overflow = !(scaled < kCountLimit);
     // A deviation too small to show as one unit still counts as one.
-    if (count == 0 && valuesDiffer) {
-        count = 1;
-    }
-    const int32_t verdict = count > tolerance.mantissa + kComparisonAddend ? 1 : 0;
+    const int32_t count = std::max(countOf(scaled, !overflow), static_cast<int32_t>(valuesDiffer));
+    // The count against the mantissa plus 1e-21: both are whole numbers, so
+    // this is count > mantissa.
+    const int32_t verdict = static_cast<int32_t>(overflow) | static_cast<int32_t>(count > tolerance.mantissa);
 
-    // Each step rounds half up on its own: 1049 -> 105 -> 11. The verdict
-    // above rests on the count before this.
-    int32_t decimalClass = tolerance.decimalClass;
-    while (count >= 100) {
-        count = count / 10 + (count % 10 >= 5 ? 1 : 0);  // (count + 5) / 10 without overflow at 2^31 - 1
-        ++decimalClass;
-    }
+    // The reduction to two digits; the verdict above rests on the count
+    // before it.
+    const auto steps =
+        static_cast<uint32_t>(std::count_if(std::begin(kStepFrom), std::end(kStepFrom),
+                                            [count](uint32_t from) { return static_cast<uint32_t>(count) >= from; }));
+    const Reduction& reduction = kReductions[steps];
+    int32_t reduced = static_cast<int32_t>((static_cast<uint32_t>(count) + reduction.addend) / reduction.divisor);
+    int32_t decimalClass = tolerance.decimalClass + static_cast<int32_t>(steps);
 
     // Against a tolerance of 100 percent or more the count starts at class 1
     // or above, where the report has only ">100.0". A deviation that rounds
     // to fewer than 100 whole percent is reported in whole percent instead;
     // the verdict is unchanged.
-    if (tolerance.decimalClass >= kOverflowClass) {
-        const int64_t wholePercent = countInUnits(deviation.magnitude, 0);
-        if (wholePercent != kNoCount && wholePercent < 100) {
-            count = wholePercent == 0 && valuesDiffer ? 1 : static_cast<int32_t>(wholePercent);
-            decimalClass = 0;
-        }
-    }
+    const double scaledToWhole = scaledToUnits(deviation.magnitude, 0);
+    const bool wholePercent =
+        (static_cast<int>(tolerance.decimalClass >= kOverflowClass) & static_cast<int>(scaledToWhole < 100.0)) != 0;
+    const int32_t wholeCount = std::max(countOf(scaledToWhole, wholePercent), static_cast<int32_t>(valuesDiffer));
+    reduced = wholePercent ? wholeCount : reduced;
+    decimalClass = wholePercent ? 0 : decimalClass;
 
-    deviation.count = count;
-    deviation.decimalClass = decimalClass;
+    deviation.count = overflow ? 0 : reduced;
+    deviation.decimalClass = overflow ? kOverflowClass : decimalClass;
     return verdict;
 }
 

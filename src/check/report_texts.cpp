@@ -9,6 +9,7 @@
 // the value itself with one decimal ("%3.1e"); deviations of class 1 and
 // above read ">100.0".
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "check_digits.h"
@@ -43,22 +44,19 @@ void copyText(const char* text, size_t size, char* target) {
 
 constexpr int kMostDecimals = -kFinestFixedClass;
 constexpr int kMostUnits = 100;
-// Every fixed-point text, its sign and its padding included, fits in 8
-// characters: the longest is "-0.00025".
+// Every fixed-point number, its padding included, fits in 8 characters.
 constexpr int kFixedPointField = 8;
 
-// A number of units with its decimals, right-aligned in a field of blanks
-// and followed by the terminating zero.
+// A number of units with its decimals, right-aligned in a field of blanks.
 struct FixedPointText {
-    char text[kFixedPointField + 1];
+    char text[kFixedPointField];
     int length;
 };
 
-// Every fixed-point number there is, formed once at compile time: `units`
-// (0 to 100) units of 10^-decimals, with exactly `decimals` decimals and a
-// leading zero before the point ("0.05", "10.0", "100").
+// `units` (0 to 100) units of 10^-decimals, with exactly `decimals`
+// decimals and a leading zero before the point ("0.05", "10.0", "100").
 constexpr FixedPointText fixedPointText(int units, int decimals) {
-    FixedPointText result{{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '\0'}, 0};
+    FixedPointText result{{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 0};
     int position = kFixedPointField;
     for (int place = 0; place <= decimals || units > 0; ++place) {
         if (place == decimals && decimals > 0) {
@@ -71,41 +69,75 @@ constexpr FixedPointText fixedPointText(int units, int decimals) {
     return result;
 }
 
-struct FixedPointTable {
-    FixedPointText texts[kMostDecimals + 1][kMostUnits + 1];
+// One whole report text and its terminating zero.
+struct ReportText {
+    char text[kReportTextCapacity];
+    uint8_t size;  // with the terminating zero
 };
 
-constexpr FixedPointTable makeFixedPointTable() {
-    FixedPointTable table{};
-    for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
-        for (int units = 0; units <= kMostUnits; ++units) {
-            table.texts[decimals][units] = fixedPointText(units, decimals);
+// `first` in front of the number, right-aligned in `width` characters (or
+// as long as it needs).
+constexpr ReportText alignedText(char first, const FixedPointText& number, int width) {
+    ReportText result{};
+    const int length = number.length + 1 > width ? number.length + 1 : width;
+    for (int i = 0; i < length; ++i) {
+        result.text[i] = ' ';
+    }
+    result.text[length - number.length - 1] = first;
+    for (int i = 0; i < number.length; ++i) {
+        result.text[length - number.length + i] = number.text[kFixedPointField - number.length + i];
+    }
+    result.size = static_cast<uint8_t>(length + 1);
+    return result;
+}
+
+constexpr ReportText fixedText(const char* text) {
+    ReportText result{};
+    int i = 0;
+    for (; text[i] != '\0'; ++i) {
+        result.text[i] = text[i];
+    }
+    result.size = static_cast<uint8_t>(i + 1);
+    return result;
+}
+
+// Rows of the table: row 0 for classes 1 and above, then one a class from 0
+// down to -5.
+constexpr int kRows = 1 + kMostDecimals + 1;
+constexpr int rowOf(int32_t decimalClass) { return 1 - decimalClass; }
+
+// Every deviation text but the exponent forms, formed once at compile time,
+// by sign, row and count; the tolerance text of a class is the deviation
+// text that is not negative without its first blank. The count 100 occurs
+// for tolerances only: at classes -2 to -5, whose rows hold two digits, it
+// shows as 10 units of the next class, the same value.
+struct ReportTextTable {
+    ReportText texts[2][kRows][kMostUnits + 1];
+};
+
+constexpr ReportTextTable makeReportTextTable() {
+    ReportTextTable table{};
+    for (int units = 0; units <= kMostUnits; ++units) {
+        table.texts[0][0][units] = fixedText(kAboveHundred);
+        table.texts[1][0][units] = fixedText(kBelowMinusHundred);
+        for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+            const bool twoDigitRow = decimals >= 2;
+            const FixedPointText number =
+                units == kMostUnits && twoDigitRow ? fixedPointText(10, decimals - 1) : fixedPointText(units, decimals);
+            const int row = rowOf(-decimals);
+            table.texts[0][row][units] = alignedText(' ', number, kToleranceWidth + 1);
+            table.texts[1][row][units] =
+                alignedText('-', number, decimals <= 1 ? kNegativeWholeOrTenthsWidth : kNegativeDeviationWidth);
         }
     }
     return table;
 }
 
-constexpr FixedPointTable kFixedPointTable = makeFixedPointTable();
+constexpr ReportTextTable kReportTexts = makeReportTextTable();
 
-// The fixed-point text, signed if `negative`, right-aligned in `width`
-// characters (or as long as it needs). Copied straight from the table, then
-// the sign stored over the blank before the number; stored, never read back.
-void writeFixedPoint(bool negative, int32_t units, int decimals, int width, char* target) {
-    const FixedPointText& number = kFixedPointTable.texts[decimals][units];
-    const int signedLength = number.length + (negative ? 1 : 0);
-    // Never more than the field: a bound the compiler sees as well (GCC 12
-    // for RISC-V otherwise fears a copy from before the table).
-    const int length = std::min(std::max(signedLength, width), kFixedPointField);
-    copyText(number.text + kFixedPointField - length, static_cast<size_t>(length) + 1, target);
-    // Without a sign this rewrites the number's first character as it is.
-    const char firstCharacter = number.text[kFixedPointField - number.length];
-    target[length - signedLength] = negative ? '-' : firstCharacter;
-}
-
-// The value itself in "%3.1e" form: "2.5e-06", "-1.0e-300". Only finite
-// values reach it.
-void writeExponentForm(double value, char* target) {
-    const DecimalDigits rounded = roundToSignificantDigits(value, 2);
+// A value in "%3.1e" form from its two significant digits: "2.5e-06",
+// "-1.0e-300". Only finite values reach it.
+void writeExponentForm(const DecimalDigits& rounded, char* target) {
     char* c = target;
     if (rounded.negative) {
         *c++ = '-';
@@ -124,42 +156,42 @@ void writeExponentForm(double value, char* target) {
     *c = '\0';
 }
 
+// The tolerance to two significant digits for its exponent form. Its three
+// rendered digits rounded half up give them, unless the third is a 5: only
+// then can the value lie on the other side of the half that decides.
+DecimalDigits toleranceToTwoDigits(const ToleranceDigits& tolerance) {
+    constexpr int32_t kUndecidedThirdDigit = 5;
+    if (tolerance.threeDigits % 10 == kUndecidedThirdDigit) {
+        return roundToSignificantDigits(tolerance.value, 2);
+    }
+    const auto twoDigits = static_cast<uint64_t>((tolerance.threeDigits + 5) / 10);
+    const int32_t exponent = tolerance.decimalClass + 1;
+    const bool negative = std::signbit(tolerance.value);
+    // 9.96 and up carry into the next decade.
+    return twoDigits == 100 ? DecimalDigits{10, exponent + 1, negative} : DecimalDigits{twoDigits, exponent, negative};
+}
+
 }  // namespace
 
 void writeToleranceText(const ToleranceDigits& tolerance, char* target) {
-    int32_t mantissa = tolerance.mantissa;
-    int32_t decimalClass = tolerance.decimalClass;
-    // The rows of classes -2 to -5 hold two digits: a mantissa of 100 there
-    // shows as 10 units of the next class, the same value.
-    if (mantissa == 100 && decimalClass >= kFinestFixedClass && decimalClass <= -2) {
-        mantissa = 10;
-        ++decimalClass;
+    if (!hasFixedPointRow(tolerance.decimalClass)) {
+        writeExponentForm(toleranceToTwoDigits(tolerance), target);
+        return;
     }
-    if (hasFixedPointRow(decimalClass)) {
-        writeFixedPoint(false, mantissa, -decimalClass, kToleranceWidth, target);
-    } else {
-        writeExponentForm(tolerance.value, target);
-    }
+    const ReportText& text = kReportTexts.texts[0][rowOf(tolerance.decimalClass)][tolerance.mantissa];
+    copyText(text.text + 1, text.size - 1U, target);
 }
 
 void writeDeviationText(const DeviationDigits& deviation, char* target) {
-    const int32_t decimalClass = deviation.decimalClass;
-    if (decimalClass > kCoarsestFixedClass) {
-        if (deviation.negative) {
-            copyText(kBelowMinusHundred, sizeof kBelowMinusHundred, target);
-        } else {
-            copyText(kAboveHundred, sizeof kAboveHundred, target);
-        }
-    } else if (decimalClass >= kFinestFixedClass && !deviation.negative) {
-        // The tolerance's layout with one more blank in front.
-        target[0] = ' ';
-        writeFixedPoint(false, deviation.count, -decimalClass, kToleranceWidth, target + 1);
-    } else if (decimalClass >= kFinestFixedClass) {
-        const int width = decimalClass >= -1 ? kNegativeWholeOrTenthsWidth : kNegativeDeviationWidth;
-        writeFixedPoint(true, deviation.count, -decimalClass, width, target);
-    } else {
-        writeExponentForm(deviation.negative ? -deviation.magnitude : deviation.magnitude, target);
+    // Below the fixed-point rows only against a tolerance below 0.0001.
+    if (deviation.decimalClass < kFinestFixedClass) {
+        writeExponentForm(roundToSignificantDigits(deviation.negative ? -deviation.magnitude : deviation.magnitude, 2),
+                          target);
+        return;
     }
+    const int row = rowOf(std::min(deviation.decimalClass, kCoarsestFixedClass + 1));
+    const ReportText& text = kReportTexts.texts[deviation.negative ? 1 : 0][row][deviation.count];
+    copyText(text.text, text.size, target);
 }
 
 }  // namespace tovrak3

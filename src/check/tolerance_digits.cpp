@@ -17,7 +17,7 @@ namespace tovrak3 {
     // A NaN or infinite tolerance renders without digits or exponent: it
     // reads as mantissa 0 with exponent 0.
     if (!std::isfinite(tolerance)) {
-        return {tolerance, 0, -1};
+        return {tolerance, 0, -1, 0};
     }
     const DecimalDigits rendering = roundToSignificantDigits(tolerance, 3);
     // The rendering's "d.dd" read as one number. A negative rendering reads
@@ -25,7 +25,7 @@ namespace tovrak3 {
     const int32_t threeDigits = rendering.negative ? 0 : static_cast<int32_t>(rendering.digits);
     // 995 to 999 give 100 in the same class.
     const int32_t mantissa = (threeDigits + 5) / 10;
-    return {tolerance, mantissa, rendering.exponent - 1};
+    return {tolerance, mantissa, rendering.exponent - 1, static_cast<int32_t>(rendering.digits)};
 }
 
 }  // namespace tovrak3
