@@ -22,9 +22,11 @@ release=$(cd "$1" && pwd)
 consumer=$source_dir/tests/windows/package
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A wine prefix of its own, or an existing one named by TOVRAK3_MATH_WINEPREFIX:
+# creating one takes minutes where wine's 32-bit loader runs under emulation.
+export WINEPREFIX=${TOVRAK3_MATH_WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$source_dir/scripts/enable-i386-programs.sh"
-wine wineboot -i >/dev/null 2>&1
+[ -d "$WINEPREFIX" ] || wine wineboot -i >/dev/null 2>&1
 
 for arch in win32 win64; do
     if [ "$arch" = win32 ]; then

@@ -63,6 +63,10 @@ echo "two builds of $commit give the same bytes:"
 cat "$work/first-files/SHA256SUMS"
 
 # 3. The Windows packages as their users meet them.
+# In the wine prefix of the 32-bit DLL's tests when .ci/run made one.
+if [ -d build/windows-release/wineprefix ]; then
+    export TOVRAK3_MATH_WINEPREFIX=$PWD/build/windows-release/wineprefix
+fi
 scripts/check-windows-packages.sh "$work/first-files"
 
 # 4. The Linux packages of every processor, unpacked and used.
