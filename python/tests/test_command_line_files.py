@@ -156,7 +156,7 @@ def big_measurements(rows, bad_line=None, crlf=False, quoted_from=None):
     lines = ["name,measured,reference,tolerance"]
     for i in range(rows):
         name = "U%d" % i if quoted_from is None or i < quoted_from else '"U, %d ""q""\nx"' % i
-        lines.append("%s,%r,%r,%r" % (name, measured[i], reference[i], tolerance[i]))
+        lines.append("%s,%r,%r,%r" % (name, float(measured[i]), float(reference[i]), float(tolerance[i])))
         if i % 1000 == 999:
             lines.append("")
     if bad_line is not None:
