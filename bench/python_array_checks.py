@@ -9,8 +9,9 @@ virtual environment). Each repetition times check_abs and check_percent over
 N elements (10^6 by default): a mixed corpus of 4,096 cases built like the
 C benchmarks' (short decimals over many decades, measured values with binary
 noise, equal pairs, far decades), repeated as they cycle through theirs;
-right after, the C benchmarks absCheck/library and
-procCheck/library, so that load from other processes falls on both alike.
+right after, the C benchmarks absCheck/library/cached and
+procCheck/library/cached (the same kind of corpus, cycled likewise), so that
+load from other processes falls on both alike.
 Times are CPU time; the medians are compared. Goal: per element at most 1.5
 times the C per-call time.
 """
@@ -62,7 +63,7 @@ def mixed_corpus(n=4096, seed=77):
 
 def c_per_call(executable):
     command = [executable, "--benchmark_format=json", "--benchmark_min_time=0.5",
-               "--benchmark_filter=^(absCheck/library|procCheck/library|translate/library/4096)$"]
+               "--benchmark_filter=^(absCheck/library/cached|procCheck/library/cached|translate/library/4096)$"]
     output = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True).stdout
     unit = {"ns": 1, "us": 1e3, "ms": 1e6}
     times = {entry["name"].split("/")[0]: entry["cpu_time"] * unit[entry["time_unit"]]
