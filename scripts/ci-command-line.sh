@@ -13,10 +13,12 @@ scripts/ensure-packages.sh cmake make g++ git python3 python3-setuptools python3
 work=build/ci-command-line
 rm -rf "$work"
 mkdir -p "$work"
-# The library ./dev test has built, when there is one (else the wheel builds it).
-if [ -f build/release/src/libtovrak3_math.so.1.0 ]; then
+# The library and array loops ./dev test has built, when there are some (else
+# the wheel builds them).
+if [ -f build/release/src/libtovrak3_math.so.1.0 ] && [ -f build/release/python/loops/libtovrak3_math_loops.so ]; then
     TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath build/release/src/libtovrak3_math.so.1.0)
-    export TOVRAK3_MATH_WHEEL_LIBRARY
+    TOVRAK3_MATH_WHEEL_LOOPS=$(realpath build/release/python/loops/libtovrak3_math_loops.so)
+    export TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS
 fi
 wheel=$(scripts/build-wheel.sh "$work/dist")
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
