@@ -81,7 +81,7 @@ fi
 
 # Linters over the package's own code.
 /usr/bin/python3 -m pyflakes python examples/*.py bench/python_array_checks.py setup.py tests/wheels
-clang-format --dry-run --Werror python/loops/array_loops.c python/loops/array_loops.h tests/array_loops/loops_host.c
+clang-format --dry-run --Werror python/loops/*.c python/loops/*.h tests/array_loops/loops_host.c
 cppcheck --language=c --std=c11 --enable=warning,style,performance,portability --inconclusive --error-exitcode=1 \
     --inline-suppr --quiet -I python/loops python/loops tests/array_loops
 echo "ci-python: passed"

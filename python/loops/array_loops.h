@@ -50,6 +50,12 @@ TOVRAK3_MATH_LOOPS_EXPORT void tovrak3MathLoops_checkPercent(
     const void *tolerance, ptrdiff_t toleranceStride, void *passed, ptrdiff_t passedStride, void *toleranceText,
     ptrdiff_t toleranceTextStride, void *deviationText, ptrdiff_t deviationTextStride);
 
+/* Maps in the pages of `bytes` bytes from `start`, memory the caller is
+ * about to write in full (a new output array), in one step rather than one
+ * fault per page as the loop first writes each. Changes no byte; does
+ * nothing where the system has no such step (Windows, Linux before 5.14). */
+TOVRAK3_MATH_LOOPS_EXPORT void tovrak3MathLoops_populateOutput(void *start, size_t bytes);
+
 #ifdef __cplusplus
 }
 #endif

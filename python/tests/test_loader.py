@@ -115,7 +115,7 @@ def test_loops_come_from_the_package_folder_by_absolute_path(tmp_path, platform)
     shutil.copy(os.path.join(_loader.PACKAGE_DIR, _loader.LOOPS_FILE_NAME), package_dir / name)
     path = _array_loops.loops_path(str(package_dir), platform)
     assert path == str(package_dir / name) and os.path.isabs(path)
-    check_abs, check_percent = _array_loops.load_loops(path)
+    check_abs, check_percent, _ = _array_loops.load_loops(path)
     assert check_abs.argtypes[0] is ctypes.c_void_p
 
 

@@ -32,8 +32,12 @@ TEXT_DTYPE = np.dtype("S%d" % TEXT_WIDTH)
 # Elements per block where numpy must cast into its buffers; operands that
 # need no cast are handed over whole.
 BLOCK = 16384
+# New result arrays of at least this many bytes have their pages mapped in
+# by one call before they are written (see new_output); below it that call
+# costs about what the page faults it saves do.
+POPULATE_FROM = 1 << 16
 
-Loops = collections.namedtuple("Loops", "check_abs check_percent check_abs_export check_percent_export")
+Loops = collections.namedtuple("Loops", "check_abs check_percent populate_output check_abs_export check_percent_export")
 
 
 def _prototype(function, operands):
@@ -53,7 +57,11 @@ def load_loops(path):
     """The loops library at `path`; LibraryNotFoundError when it cannot be loaded."""
     try:
         loops = ctypes.CDLL(path)
-        return (_prototype(loops.tovrak3MathLoops_checkAbs, 5), _prototype(loops.tovrak3MathLoops_checkPercent, 7))
+        populate_output = loops.tovrak3MathLoops_populateOutput
+        populate_output.restype = None
+        populate_output.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+        return (_prototype(loops.tovrak3MathLoops_checkAbs, 5), _prototype(loops.tovrak3MathLoops_checkPercent, 7),
+                populate_output)
     except (OSError, AttributeError) as error:
         raise LibraryNotFoundError("cannot load the package's array loops %s: %s" % (path, error))
 
@@ -65,10 +73,22 @@ def _address(function):
 @functools.lru_cache(maxsize=None)
 def loops():
     """The loops and the loaded library's exports they call, on first use."""
-    check_abs, check_percent = load_loops(loops_path())
+    check_abs, check_percent, populate_output = load_loops(loops_path())
     loaded = library()
-    return Loops(check_abs, check_percent,
+    return Loops(check_abs, check_percent, populate_output,
                  _address(loaded.tovrak3Math_povCheckValueAbs), _address(loaded.tovrak3Math_povCheckValueProc))
+
+
+def new_output(shape, dtype):
+    """A new array for results that will be written in full. A large one is
+    memory the process has never touched: its pages are mapped in by one
+    call first, not by one page fault each as the results reach them, which
+    in a virtual machine can cost as much as the library calls themselves.
+    The contents stay as undefined as np.empty's."""
+    array = np.empty(shape, dtype=dtype)
+    if array.nbytes >= POPULATE_FROM:
+        loops().populate_output(array.ctypes.data, array.nbytes)
+    return array
 
 
 def float64_operands(arguments):

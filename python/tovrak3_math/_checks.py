@@ -12,7 +12,7 @@ import ctypes
 
 import numpy as np
 
-from ._array_loops import TEXT_DTYPE, float64_operands, loops, run
+from ._array_loops import TEXT_DTYPE, float64_operands, loops, new_output, run
 from ._loader import library
 
 
@@ -46,8 +46,8 @@ def check_abs(measured, reference, tolerance):
         return verdict == 0, deviation.value
     inputs = float64_operands((measured, reference, tolerance))
     shape = np.broadcast(*inputs).shape
-    passed = np.empty(shape, dtype=np.bool_)
-    deviation = np.empty(shape, dtype=np.float64)
+    passed = new_output(shape, np.bool_)
+    deviation = new_output(shape, np.float64)
     compiled = loops()
     run(compiled.check_abs, compiled.check_abs_export, inputs, (passed, deviation))
     if passed.ndim == 0:
@@ -74,9 +74,9 @@ def check_percent(norm_value, reference, measured, tolerance):
     shape = np.broadcast(*inputs).shape
     # Each text is one byte string of TEXT_WIDTH bytes: the loop has the
     # library write straight into it.
-    passed = np.empty(shape, dtype=np.bool_)
-    tolerance_text = np.empty(shape, dtype=TEXT_DTYPE)
-    deviation_text = np.empty(shape, dtype=TEXT_DTYPE)
+    passed = new_output(shape, np.bool_)
+    tolerance_text = new_output(shape, TEXT_DTYPE)
+    deviation_text = new_output(shape, TEXT_DTYPE)
     compiled = loops()
     run(compiled.check_percent, compiled.check_percent_export, inputs, (passed, tolerance_text, deviation_text))
     if passed.ndim == 0:

@@ -10,6 +10,7 @@ import functools
 
 import numpy as np
 
+from ._array_loops import new_output
 from ._loader import library
 
 # The export's count is an int32.
@@ -67,7 +68,7 @@ def _first_index(mask):
 def _results_array(out, shape, result_type):
     """`out` when it can take the results in place, else a new array."""
     if out is None:
-        return np.empty(shape, dtype=result_type)
+        return new_output(shape, result_type)
     if not isinstance(out, np.ndarray):
         raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
     if out.dtype != result_type:

@@ -27,6 +27,8 @@ static int find_function(Module module, const char *name, void *function, size_t
 }
 #else
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 typedef void *Module;
 static Module open_module(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
 static int find_function(Module module, const char *name, void *function, size_t size) {
@@ -41,6 +43,8 @@ typedef void (*CheckAbsLoop)(Tovrak3MathCheckAbs, ptrdiff_t, const void *, ptrdi
 typedef void (*CheckPercentLoop)(Tovrak3MathCheckProc, ptrdiff_t, const void *, ptrdiff_t, const void *, ptrdiff_t,
                                  const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, void *, ptrdiff_t,
                                  void *, ptrdiff_t);
+
+typedef void (*PopulateOutput)(void *, size_t);
 
 #define COUNT 12
 #define WIDTH TOVRAK3_MATH_LOOPS_TEXT_WIDTH
@@ -123,6 +127,50 @@ static void test_check_percent(Tovrak3MathCheckProc check, CheckPercentLoop loop
     }
 }
 
+/* Populating an output changes no byte, wherever in its pages it starts and
+ * ends; on Linux it maps in exactly the pages from the first byte's to the
+ * last byte's, where the system follows such advice at all. */
+static void test_populate_output(PopulateOutput populate) {
+    static unsigned char bytes[3 * 4096 + 100];
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = (unsigned char)(i * 7 + 1);
+    populate(bytes + 100, 2 * 4096 + 50);
+    populate(bytes + 5, 0);
+    for (size_t i = 0; i < sizeof bytes; ++i) {
+        if (bytes[i] != (unsigned char)(i * 7 + 1)) {
+            fail("a byte around a populated output", (int)i);
+            break;
+        }
+    }
+#ifdef __linux__
+    enum { kPages = 8 };
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    unsigned char *probe = mmap(NULL, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    unsigned char *fresh = mmap(NULL, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    unsigned char probed[kPages];
+    if (probe == MAP_FAILED || fresh == MAP_FAILED) {
+        fail("a fresh mapping for the populate test", 0);
+        return;
+    }
+    /* Whether this system maps pages in on the advice: an emulator may
+     * accept it and do nothing. */
+    const int advised = madvise(probe, kPages * page, 23 /* MADV_POPULATE_WRITE */);
+    if (advised != 0 || mincore(probe, kPages * page, probed) != 0 || (probed[0] & 1) == 0) {
+        printf("loops_host: this system does not map pages in on advice; populating checked for its bytes only\n");
+    } else {
+        /* From 1 byte into page 1 to the first byte of page 6. */
+        unsigned char resident[kPages];
+        populate(fresh + page + 1, 5 * page);
+        if (mincore(fresh, kPages * page, resident) != 0) fail("mincore of the populated mapping", 0);
+        for (int i = 0; i < kPages; ++i) {
+            const int expected = i >= 1 && i <= 6;
+            if ((resident[i] & 1) != expected) fail("the pages an output populates", i);
+        }
+    }
+    munmap(probe, kPages * page);
+    munmap(fresh, kPages * page);
+#endif
+}
+
 int main(int argc, char **argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: loops_host LIBRARY LOOPS\n");
@@ -137,15 +185,18 @@ int main(int argc, char **argv) {
     Tovrak3MathCheckProc check_proc;
     CheckAbsLoop check_abs_loop;
     CheckPercentLoop check_percent_loop;
+    PopulateOutput populate_output;
     if (!find_function(library, "tovrak3Math_povCheckValueAbs", &check_abs, sizeof check_abs) ||
         !find_function(library, "tovrak3Math_povCheckValueProc", &check_proc, sizeof check_proc) ||
         !find_function(loops, "tovrak3MathLoops_checkAbs", &check_abs_loop, sizeof check_abs_loop) ||
-        !find_function(loops, "tovrak3MathLoops_checkPercent", &check_percent_loop, sizeof check_percent_loop)) {
+        !find_function(loops, "tovrak3MathLoops_checkPercent", &check_percent_loop, sizeof check_percent_loop) ||
+        !find_function(loops, "tovrak3MathLoops_populateOutput", &populate_output, sizeof populate_output)) {
         fprintf(stderr, "loops_host: an entry point is missing\n");
         return 2;
     }
     test_check_abs(check_abs, check_abs_loop);
     test_check_percent(check_proc, check_percent_loop);
+    test_populate_output(populate_output);
     /* No elements: nothing is called, nothing written. */
     check_abs_loop(check_abs, 0, NULL, 0, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
     if (failures) return 1;
