@@ -28,9 +28,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(TOVRAK3_MATH_WINE NAMES ${TOVRAK3_MATH_WINE_NAMES} wine PATHS /usr/lib/wine)
 if(TOVRAK3_MATH_WINE)
     # No Mono or Gecko: the prefix is created without asking to download them.
+    # Through wine_run.sh: a test ends when its program does, not when wine's
+    # own processes let go of its output. QEMU_RESERVED_VA: under qemu-i386
+    # wine needs the whole 4 GiB address space reserved for it, or it fails
+    # to place its shared user data where the host's own mappings happen to
+    # lie ("failed to map the shared user data"); elsewhere it is not read.
     set(CMAKE_CROSSCOMPILING_EMULATOR
+        "${CMAKE_CURRENT_LIST_DIR}/wine_run.sh"
         env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-        "${TOVRAK3_MATH_WINE}")
+        QEMU_RESERVED_VA=0xffff0000 "${TOVRAK3_MATH_WINE}")
 endif()
 
 # Test programs carry their C++ runtime, as the DLL does, so that wine needs

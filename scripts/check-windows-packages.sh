@@ -24,7 +24,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A wine prefix of its own, or an existing one named by TOVRAK3_MATH_WINEPREFIX:
 # creating one takes minutes where wine's 32-bit loader runs under emulation.
-export WINEPREFIX=${TOVRAK3_MATH_WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# QEMU_RESERVED_VA: wine's 32-bit loader under qemu-i386 needs the whole
+# address space reserved (see cmake/toolchain-mingw-w64-common.cmake).
+export WINEPREFIX=${TOVRAK3_MATH_WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    QEMU_RESERVED_VA=0xffff0000
 "$source_dir/scripts/enable-i386-programs.sh"
 [ -d "$WINEPREFIX" ] || wine wineboot -i >/dev/null 2>&1
 
@@ -89,7 +92,9 @@ for arch in win32 win64; do
         -o "$run/sample_host.exe")
 
     for host in consumer_msvc consumer_mingw cmake_msvc cmake_mingw sample_host; do
-        if ! output=$(cd "$run" && "$wine_program" "./$host.exe" 2>&1); then
+        # Through wine_run.sh: wine's own processes, started by the first
+        # program, must not hold the pipe of this command substitution.
+        if ! output=$(cd "$run" && "$source_dir/cmake/wine_run.sh" "$wine_program" "./$host.exe" 2>&1); then
             echo "FAIL: $arch $host: $output" >&2
             exit 1
         fi

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Creates the tests' wine prefix: `create_wine_prefix.sh WINE-COMMAND...`
+# runs `wineboot -i` through the command until it succeeds.
+# A program that starts in a new prefix waits a few minutes for wine to set
+# the prefix up, then fails while the set-up goes on in the background. Under
+# emulation (wine's 32-bit loader under qemu-i386, about a minute of processor
+# time for every program wine starts) the set-up takes longer than that wait,
+# so a later start, once the set-up is done, is what succeeds.
+attempts=4
+attempt=1
+until "$@" wineboot -i; do
+    if [ "$attempt" -ge "$attempts" ]; then
+        echo "create_wine_prefix.sh: wineboot -i failed $attempts times" >&2
+        exit 1
+    fi
+    echo "create_wine_prefix.sh: wineboot -i failed (attempt $attempt of $attempts), the set-up may still be running: again" >&2
+    attempt=$((attempt + 1))
+done
