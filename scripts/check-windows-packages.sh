@@ -22,20 +22,23 @@ release=$(cd "$1" && pwd)
 consumer=$source_dir/tests/windows/package
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# A wine prefix of its own, or an existing one named by TOVRAK3_MATH_WINEPREFIX:
+# A wine prefix for each architecture: a 32-bit prefix cannot run 64-bit
+# programs, and a 64-bit one needs wine's 32-bit half as well. Existing ones
+# may be named by TOVRAK3_MATH_WINEPREFIX (32-bit) and TOVRAK3_MATH_WINEPREFIX64:
 # creating one takes minutes where wine's 32-bit loader runs under emulation.
+prefix32=${TOVRAK3_MATH_WINEPREFIX:-$work/wineprefix32}
+prefix64=${TOVRAK3_MATH_WINEPREFIX64:-$work/wineprefix64}
 # QEMU_RESERVED_VA: wine's 32-bit loader under qemu-i386 needs the whole
 # address space reserved (see cmake/toolchain-mingw-w64-common.cmake).
-export WINEPREFIX=${TOVRAK3_MATH_WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    QEMU_RESERVED_VA=0xffff0000
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" QEMU_RESERVED_VA=0xffff0000
 "$source_dir/scripts/enable-i386-programs.sh"
-[ -d "$WINEPREFIX" ] || wine wineboot -i >/dev/null 2>&1
 
 for arch in win32 win64; do
     if [ "$arch" = win32 ]; then
         msvc_target=i686-pc-windows-msvc dlltool_machine=i386 mingw=i686-w64-mingw32 entry=_packageConsumerStart
         kernel32_def=$consumer/kernel32.def
         wine_program=wine
+        export WINEPREFIX=$prefix32
     else
         msvc_target=x86_64-pc-windows-msvc dlltool_machine=i386:x86-64 mingw=x86_64-w64-mingw32 entry=packageConsumerStart
         # No stdcall decoration on x64.
@@ -44,7 +47,10 @@ for arch in win32 win64; do
         # Straight to wine64: Debian's `wine` would start the 32-bit loader first.
         wine_program=wine
         [ -x /usr/lib/wine/wine64 ] && wine_program=/usr/lib/wine/wine64
+        export WINEPREFIX=$prefix64
     fi
+    [ -d "$WINEPREFIX" ] ||
+        "$source_dir/cmake/create_wine_prefix.sh" "$source_dir/cmake/wine_run.sh" "$wine_program" >/dev/null
     zip=$release/tovrak3_math-1.0-$arch.zip
     unzip -q "$zip" -d "$work/$arch"
     package=$work/$arch/tovrak3_math-1.0-$arch
