@@ -16,25 +16,27 @@ namespace {
 
 using bench::CheckCase;
 
-enum class Corpus { kCached, kUnseen };
+// kGroupedByTolerance: the unseen cases in runs of equal tolerances.
+enum class Corpus { kCached, kUnseen, kGroupedByTolerance };
 
 // Made once each; the unseen corpus is reshuffled in place.
 std::vector<CheckCase>& corpusOf(Corpus corpus) {
     static std::vector<CheckCase> cached = bench::mixedCorpus(bench::kCachedCases);
     static std::vector<CheckCase> unseen = bench::mixedCorpus(bench::kUnseenCases);
-    return corpus == Corpus::kCached ? cached : unseen;
+    return corpus == Corpus::kCached ? cached : unseen;  // the grouped order is the unseen cases
 }
 
 // One call of `check` an iteration, case after case. The cached corpus is
-// cycled in its one order; the unseen one is taken in a new order before the
-// first pass and after every pass, outside the timing.
+// cycled in its one order; the unseen one is taken in a new order (grouped
+// or not) before the first pass and after every pass, outside the timing.
 template <typename Check>
 void overCorpus(benchmark::State& state, Corpus corpus, Check check) {
     static std::mt19937_64 shuffler(2026);
     std::vector<CheckCase>& cases = corpusOf(corpus);
-    const bool unseen = corpus == Corpus::kUnseen;
+    const bool unseen = corpus != Corpus::kCached;
+    const auto newOrder = corpus == Corpus::kGroupedByTolerance ? bench::reshuffleWithinTolerances : bench::reshuffle;
     if (unseen) {
-        bench::reshuffle(cases, shuffler);
+        newOrder(cases, shuffler);
     }
     size_t i = 0;
     for (auto _ : state) {
@@ -43,7 +45,7 @@ void overCorpus(benchmark::State& state, Corpus corpus, Check check) {
             i = 0;
             if (unseen) {
                 state.PauseTiming();
-                bench::reshuffle(cases, shuffler);
+                newOrder(cases, shuffler);
                 state.ResumeTiming();
             }
         }
@@ -91,6 +93,8 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("procCheck/reference" + suffix).c_str(),
                                      percentCheck<reference::povCheckValueProc>, corpus);
     }
+    benchmark::RegisterBenchmark("procCheck/library/unseen-grouped-by-tolerance", percentCheck<libraryProc>,
+                                 Corpus::kGroupedByTolerance);
     return true;
 }();
 

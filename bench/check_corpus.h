@@ -71,6 +71,16 @@ inline void reshuffle(std::vector<CheckCase>& corpus, std::mt19937_64& random) {
     std::shuffle(corpus.begin(), corpus.end(), random);
 }
 
+// A pass in a new order within runs of equal tolerances: every branch that
+// the tolerance decides goes the same way for a few thousand calls, while
+// the rest stays unseen. What the percent check takes on it is the most that
+// work on the tolerance's branches could save.
+inline void reshuffleWithinTolerances(std::vector<CheckCase>& corpus, std::mt19937_64& random) {
+    reshuffle(corpus, random);
+    std::stable_sort(corpus.begin(), corpus.end(),
+                     [](const CheckCase& a, const CheckCase& b) { return a.tolerance < b.tolerance; });
+}
+
 }  // namespace bench
 
 #endif

@@ -8,6 +8,8 @@ all benchmarks interleaved at random, so that load from other processes falls
 on both sides of a ratio alike. Times are CPU time of the benchmark thread.
 The checks run on two corpora: the unseen one, whose order no branch
 predictor can learn (the headline), and the cached one of 4,096 cases cycled.
+The percent check also runs on the unseen cases in runs of equal tolerances,
+which shows what the tolerance's branches cost on unseen data.
 With --profile and valgrind installed, callgrind also counts the library's
 instructions and simulated branch misses per call, which load does not move.
 The load average before and after the run is printed beside the figures.
@@ -106,6 +108,10 @@ def main():
     for name in ("absCheck", "procCheck"):
         print(f"{name}: unseen / cached {t[f'{name}/library/unseen'] / t[f'{name}/library/cached']:.2f} (library), "
               f"{t[f'{name}/reference/unseen'] / t[f'{name}/reference/cached']:.2f} (reference)")
+    grouped = t["procCheck/library/unseen-grouped-by-tolerance"]
+    print(f"procCheck, the unseen cases in runs of equal tolerances: {grouped:.1f} ns, "
+          f"{t['procCheck/library/unseen'] - grouped:.1f} ns less than unseen "
+          "(the most that work on the tolerance's branches could save)")
 
     if args.profile and not args.smoke:
         print()
