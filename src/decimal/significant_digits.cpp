@@ -40,6 +40,11 @@ constexpr double kUndecidedHalfWidth = 0x1p-20;
 constexpr uint64_t kExponentMask = 0x7FF;
 constexpr int kExponentBias = 1023;
 
+// 2^52, and the fraction field of a binary64 from 2^52 to 2^53, where it
+// holds the value's distance from 2^52: a whole number.
+constexpr double kWholeShift = 0x1p52;
+constexpr uint64_t kWholeMask = (uint64_t{1} << 52) - 1;
+
 // The exact conversion, with the value's sign. Out of line: inlined, its
 // big integers would make the fast path save and restore registers on
 // every call.
@@ -119,6 +124,16 @@ double scaledToDigits(double magnitude, int power) {
         direction = whole % 2 != 0 ? 1.0 : -1.0;  // an exact tie: to the even digit
     }
     return direction;
+}
+
+// The digits of a scaled value within kUndecidedHalfWidth of a half, for an
+// exact power. Out of line: rare.
+[[gnu::noinline, gnu::cold]] int32_t digitsNearHalf(double magnitude, int power, double scaled) {
+    // Below 10^7 < 2^31: a 32-bit conversion truncates exactly.
+    const auto whole = static_cast<int32_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);  // exact
+    const double direction = directionNearHalf(magnitude, power, scaled, whole, fraction - 0.5);
+    return whole + (direction > 0.0 ? 1 : 0);
 }
 
 // digits (below 2^24) * 10^power for the far decades, if it can be settled
@@ -210,20 +225,23 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
         return exactlyRounded(value, significantDigits);  // too high: a subnormal value
     }
     const int power = significantDigits - 1 - exponent;
-    // Below 10^7 < 2^31: a 32-bit conversion truncates exactly, in one SSE2
-    // instruction on every target.
-    const auto whole = static_cast<int32_t>(scaled);
-    const double fraction = scaled - static_cast<double>(whole);  // exact
-    // Which way the exact scaled value rounds: the fraction against one
-    // half, exact, unless they are too close to tell.
-    double direction = fraction - 0.5;
-    if (std::fabs(direction) <= kUndecidedHalfWidth) {
+    // Below 10^7 < 2^52: 2^52 added leaves no bit for a fraction, so the sum
+    // is 2^52 plus the scaled value rounded to a whole number, which its
+    // low bits hold.
+    const double shifted = scaled + kWholeShift;
+    const double offWhole = scaled - (shifted - kWholeShift);  // exact, -0.5 to 0.5
+    int32_t digits;
+    if (std::fabs(offWhole) >= 0.5 - kUndecidedHalfWidth) {
+        // Too close to a half to tell which way the exact scaled value rounds.
         if (power < -kLargestExactPower || power > kLargestExactPower) {
             return exactlyRounded(value, significantDigits);  // a rounded power: only the exact conversion can tell
         }
-        direction = directionNearHalf(magnitude, power, scaled, whole, direction);
+        digits = digitsNearHalf(magnitude, power, scaled);
+    } else {
+        uint64_t shiftedBits;
+        std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
+        digits = static_cast<int32_t>(shiftedBits & kWholeMask);
     }
-    int32_t digits = whole + (direction > 0.0 ? 1 : 0);
     if (digits == static_cast<int32_t>(beyond)) {  // 9.99..95 and up carries into the next decade
         digits = static_cast<int32_t>(smallest);
         ++exponent;
