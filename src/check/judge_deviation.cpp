@@ -23,8 +23,10 @@ constexpr int32_t kOverflowClass = 1;
 // each rounding half up on its own. k steps come to (count + 55..5) / 10^k
 // with k fives, since (((x + 5) / 10) + 5) / 10 = (x + 55) / 100 in whole
 // numbers; and the k-th step is taken when the count before it is 100 or
-// more, that is from these counts up.
-constexpr uint32_t kStepFrom[] = {100, 995, 9945, 99445, 994445, 9944445, 99444445, 994444445};
+// more, that is from these counts up. Doubles: the steps are counted on the
+// scaled value, whose truncation reaches a whole number exactly when the
+// value does, without waiting for the conversion to the count.
+constexpr double kStepFrom[] = {100, 995, 9945, 99445, 994445, 9944445, 99444445, 994444445};
 struct Reduction {
     uint32_t addend;
     uint32_t divisor;
@@ -54,10 +56,10 @@ int32_t judgeDeviation(const ToleranceDigits& tolerance, bool valuesDiffer, Devi
     const int32_t verdict = static_cast<int32_t>(overflow) | static_cast<int32_t>(count > tolerance.mantissa);
 
     // The reduction to two digits; the verdict above rests on the count
-    // before it.
-    const auto steps =
-        static_cast<uint32_t>(std::count_if(std::begin(kStepFrom), std::end(kStepFrom),
-                                            [count](uint32_t from) { return static_cast<uint32_t>(count) >= from; }));
+    // before it. On overflow (no count) the steps are those of the scaled
+    // value, or none for NaN: what they give is not shown.
+    const auto steps = static_cast<uint32_t>(
+        std::count_if(std::begin(kStepFrom), std::end(kStepFrom), [scaled](double from) { return scaled >= from; }));
     const Reduction& reduction = kReductions[steps];
     int32_t reduced = static_cast<int32_t>((static_cast<uint32_t>(count) + reduction.addend) / reduction.divisor);
     int32_t decimalClass = tolerance.decimalClass + static_cast<int32_t>(steps);
