@@ -21,7 +21,20 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 release=$(cd "$1" && pwd)
 consumer=$source_dir/tests/windows/package
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Wine's own processes outlive the programs and go on writing into their
+# prefix for a while: a prefix of this script's own has its wine session
+# shut down (and waited for) before the folder goes.
+remove_work() {
+    local prefix
+    for prefix in "$work/wineprefix32" "$work/wineprefix64"; do
+        if [ -d "$prefix" ]; then
+            WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+            WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap remove_work EXIT
 # A wine prefix for each architecture: a 32-bit prefix cannot run 64-bit
 # programs, and a 64-bit one needs wine's 32-bit half as well. Existing ones
 # may be named by TOVRAK3_MATH_WINEPREFIX (32-bit) and TOVRAK3_MATH_WINEPREFIX64:
