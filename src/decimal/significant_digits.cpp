@@ -40,10 +40,10 @@ constexpr double kUndecidedHalfWidth = 0x1p-20;
 constexpr uint64_t kExponentMask = 0x7FF;
 constexpr int kExponentBias = 1023;
 
-// 2^52, and the fraction field of a binary64 from 2^52 to 2^53, where it
-// holds the value's distance from 2^52: a whole number.
+constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
+// 2^52: from there to 2^53 a binary64's fraction field holds its distance
+// from 2^52, a whole number.
 constexpr double kWholeShift = 0x1p52;
-constexpr uint64_t kWholeMask = (uint64_t{1} << 52) - 1;
 
 // The exact conversion, with the value's sign. Out of line: inlined, its
 // big integers would make the fast path save and restore registers on
@@ -111,28 +111,20 @@ double scaledToDigits(double magnitude, int power) {
                                                                        : timesRoundedPowerOfTen(magnitude, power);
 }
 
-// Which way a scaled value within kUndecidedHalfWidth of a half rounds, for
-// an exact power: its fraction's distance from one half (`direction`) where
-// that is not zero, then the exact error of the scaling, then the even
-// digit. Out of line: rare, and long enough to crowd the fast path.
-[[gnu::noinline, gnu::cold]] double directionNearHalf(double magnitude, int power, double scaled, int32_t whole,
-                                                      double direction) {
+// The digits of a scaled value within kUndecidedHalfWidth of a half, for an
+// exact power: its fraction against one half where they differ, then the
+// exact error of the scaling, then the even digit. Out of line: rare, and
+// long enough to crowd the fast path.
+[[gnu::noinline, gnu::cold]] int32_t digitsNearHalf(double magnitude, int power, double scaled) {
+    // Below 10^7 < 2^31: a 32-bit conversion truncates exactly.
+    const auto whole = static_cast<int32_t>(scaled);
+    double direction = (scaled - static_cast<double>(whole)) - 0.5;  // both steps exact
     if (direction == 0.0) {
         direction = scalingError(magnitude, power, scaled);
     }
     if (direction == 0.0) {
         direction = whole % 2 != 0 ? 1.0 : -1.0;  // an exact tie: to the even digit
     }
-    return direction;
-}
-
-// The digits of a scaled value within kUndecidedHalfWidth of a half, for an
-// exact power. Out of line: rare.
-[[gnu::noinline, gnu::cold]] int32_t digitsNearHalf(double magnitude, int power, double scaled) {
-    // Below 10^7 < 2^31: a 32-bit conversion truncates exactly.
-    const auto whole = static_cast<int32_t>(scaled);
-    const double fraction = scaled - static_cast<double>(whole);  // exact
-    const double direction = directionNearHalf(magnitude, power, scaled, whole, fraction - 0.5);
     return whole + (direction > 0.0 ? 1 : 0);
 }
 
@@ -168,7 +160,6 @@ bool readFarDecades(uint64_t digits, int32_t power, double& result) {
 
     uint64_t roundedBits;
     std::memcpy(&roundedBits, &rounded, sizeof roundedBits);
-    constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
     const uint64_t biasedExponent = (roundedBits >> 52) & kExponentMask;
     // Infinite, a power of two, or too near the subnormals: the half gap
     // below would be wrong. The first two occur for no seven-digit rounding
@@ -240,7 +231,7 @@ DecimalDigits roundToSignificantDigits(double value, int significantDigits) {
     } else {
         uint64_t shiftedBits;
         std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
-        digits = static_cast<int32_t>(shiftedBits & kWholeMask);
+        digits = static_cast<int32_t>(shiftedBits & kFractionMask);
     }
     if (digits == static_cast<int32_t>(beyond)) {  // 9.99..95 and up carries into the next decade
         digits = static_cast<int32_t>(smallest);
