@@ -3,7 +3,10 @@
 // Written as selects and one closed-form reduction rather than early returns
 // and a loop: on a test station's stream of values such branches go either
 // way at random, and a mispredicted branch costs more than the few
-// instructions that take both ways.
+// instructions that take both ways. The compiler still makes branches of
+// some selects (it will not convert a value out of range ahead of the
+// test); bit masks that force them measured slower, since every select
+// lengthens the chain that the call waits on.
 #include <algorithm>
 #include <iterator>
 
