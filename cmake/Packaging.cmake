@@ -31,12 +31,15 @@ install(FILES "${PROJECT_BINARY_DIR}/tovrak3_math.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
 # The license: in the .deb (and the .tar.gz) as Debian's copyright file,
-# in the Windows ZIP at the top, beside a README for Windows users.
+# in the Windows ZIP at the top, beside a README for Windows users; the
+# .deb and the .tar.gz carry a README of their own beside the copyright file.
 if(WIN32)
     include(WindowsPackage)
 else()
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrak3-math"
             RENAME copyright)
+    install(FILES "${CMAKE_CURRENT_LIST_DIR}/linux-package/README.md"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrak3-math")
 endif()
 
 # CPack runs the same install, the CRC-32 re-stamp included, so the packaged

@@ -20,3 +20,6 @@ if [ "$tests" -ne 2 ]; then
     exit 1
 fi
 ctest --preset release -R '^(dotnet_binding|pascal_unit)$' --output-on-failure
+# The documentation's examples again, now that fpc and dotnet are both here:
+# no language may be skipped.
+TOVRAK3_MATH_DOCS_REQUIRE_ALL=1 ctest --preset release -R '^documentation_examples$' --output-on-failure

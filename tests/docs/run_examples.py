@@ -319,7 +319,8 @@ def main():
     parser.add_argument("--only", action="append", help="one page instead of all (may be repeated)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder and print its path")
     parser.add_argument("--require-all", action="store_true",
-                        help="fail instead of skipping a language whose tool is missing")
+                        help="fail instead of skipping a language whose tool is missing "
+                             "(also TOVRAK3_MATH_DOCS_REQUIRE_ALL=1)")
     arguments = parser.parse_args()
     build_dir = os.path.realpath(arguments.build_dir)
     if not os.path.isfile(os.path.join(build_dir, "src", "libtovrak3_math.so.1.0")):
@@ -343,7 +344,7 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
     for line in runner.skipped:
         print("skipped: %s" % line)
-    if arguments.require_all and runner.skipped:
+    if (arguments.require_all or os.environ.get("TOVRAK3_MATH_DOCS_REQUIRE_ALL") == "1") and runner.skipped:
         runner.failures.append("a language was skipped, and --require-all asks for every one\n")
     counts = {}
     for block in runnable:

@@ -60,6 +60,7 @@ def unpacked_prefix(request, output_dir, tmp_path):
     LIBDIR + "/libtovrak3_math.so",
     LIBDIR + "/libtovrak3_math.so.1",
     "share/doc/tovrak3-math/copyright",
+    "share/doc/tovrak3-math/README.md",
 ])
 def test_archive_holds(unpacked_prefix, path):
     assert os.path.exists(os.path.join(unpacked_prefix, path))
