@@ -105,6 +105,12 @@ def matches(expected, actual):
     return re.fullmatch(pattern, actual.rstrip("\n") + "\n", 0) is not None
 
 
+def write_if_changed(path, text):
+    if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(text)
+
+
 def show(text):
     return "".join("    | %s\n" % line for line in text.rstrip("\n").split("\n"))
 
@@ -269,8 +275,9 @@ class Runner:
         if not dotnet:
             self.skipped.extend("%s: dotnet not found" % block.where() for block in blocks)
             return
-        folder = os.path.join(self.work, "csharp")
-        os.makedirs(folder)
+        # In the build tree, so that a second run builds only what changed.
+        folder = os.path.join(self.build_dir, "tests", "docs", "csharp")
+        os.makedirs(folder, exist_ok=True)
         usings, methods, calls = set(), [], []
         for number, block in enumerate(blocks):
             body = []
@@ -284,16 +291,15 @@ class Runner:
             calls.append('        Console.WriteLine("%s");\n        Example%d();\n' % (MARKER, number))
         program = ("using System;\n%s\n\nstatic class Examples\n{\n%s\n    static void Main()\n    {\n%s    }\n}\n"
                    % ("\n".join(sorted(usings)), "\n".join(methods), "".join(calls)))
-        with open(os.path.join(folder, "Program.cs"), "w", encoding="utf-8") as out:
-            out.write(program)
+        write_if_changed(os.path.join(folder, "Program.cs"), program)
         binding = os.path.join(SOURCE_DIR, "dotnet", "Tovrak3Math", "Tovrak3Math.csproj")
-        with open(os.path.join(folder, "Examples.csproj"), "w", encoding="utf-8") as out:
-            out.write('<Project Sdk="Microsoft.NET.Sdk">\n  <PropertyGroup>\n'
-                      '    <OutputType>Exe</OutputType>\n    <TargetFramework>net10.0</TargetFramework>\n'
-                      '    <Nullable>enable</Nullable>\n    <TreatWarningsAsErrors>true</TreatWarningsAsErrors>\n'
-                      '    <NoWarn>CS8321</NoWarn>\n  </PropertyGroup>\n  <ItemGroup>\n'
-                      '    <ProjectReference Include="%s" SetTargetFramework="TargetFramework=net8.0" />\n'
-                      '  </ItemGroup>\n</Project>\n' % binding)
+        project = ('<Project Sdk="Microsoft.NET.Sdk">\n  <PropertyGroup>\n'
+                   '    <OutputType>Exe</OutputType>\n    <TargetFramework>net10.0</TargetFramework>\n'
+                   '    <Nullable>enable</Nullable>\n    <TreatWarningsAsErrors>true</TreatWarningsAsErrors>\n'
+                   '  </PropertyGroup>\n  <ItemGroup>\n'
+                   '    <ProjectReference Include="%s" SetTargetFramework="TargetFramework=net8.0" />\n'
+                   '  </ItemGroup>\n</Project>\n' % binding)
+        write_if_changed(os.path.join(folder, "Examples.csproj"), project)
         environment = dict(os.environ, DOTNET_CLI_HOME=os.path.join(self.build_dir, "tests", "dotnet", "home"),
                            NUGET_PACKAGES=os.path.join(self.build_dir, "tests", "dotnet", "packages"),
                            DOTNET_CLI_TELEMETRY_OPTOUT="1", DOTNET_NOLOGO="1", DOTNET_SKIP_FIRST_TIME_EXPERIENCE="1",
