@@ -10,6 +10,8 @@
 #  - with a broken file beside the program and the good one on
 #    LD_LIBRARY_PATH: the file beside the program is the one tried, and its
 #    failure is named;
+#  - with another library (zlib's) under the name beside the program: the
+#    missing function is named;
 #  - with the library on LD_LIBRARY_PATH only.
 # The unpacked unit folder stays as it was (the compiler's output goes to
 # the program's folder).
@@ -102,6 +104,13 @@ expect_results "the library beside the program, run from /"
 run "$work/elsewhere" "$station" "$prefix/lib"
 expect_stop "a broken file beside the program, the library on LD_LIBRARY_PATH" \
     "cannot load $station_dir/libtovrak3_math.so.1: "
+
+zlib=$(PATH=$PATH:/usr/sbin:/sbin ldconfig -p | sed -n 's/^[[:space:]]*libz\.so\.1 (libc6,x86-64) => //p' | head -1)
+[ -f "$zlib" ] || fail "no x86-64 libz.so.1 in ldconfig's cache"
+cp "$zlib" "$station_dir/libtovrak3_math.so.1"
+run "$work/elsewhere" "$station" "$prefix/lib"
+expect_stop "another library beside the program" \
+    "$station_dir/libtovrak3_math.so.1 has no function tovrak3Math_translateResults"
 
 rm "$station_dir/libtovrak3_math.so.1"
 run "$work/elsewhere" "$station" "$prefix/lib"
