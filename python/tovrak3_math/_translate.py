@@ -3,15 +3,16 @@
 A translation needs no loop of its own: the library's export takes a whole
 block of contiguous code words, so the code words (converted once when they
 are not a contiguous uint16 array) and the results go to it in one ctypes
-call (in pieces its 32-bit count holds).
+call (in pieces its 32-bit count holds). Code words and results are numpy
+arrays: without numpy a translation raises ImportError saying so.
 """
 import ctypes
 import functools
 
-import numpy as np
-
-from ._array_loops import new_output
+from . import _numpy
 from ._loader import library
+
+np = _numpy.numpy
 
 # The export's count is an int32.
 _LARGEST_CALL = 2**31 - 1
@@ -68,6 +69,7 @@ def _first_index(mask):
 def _results_array(out, shape, result_type):
     """`out` when it can take the results in place, else a new array."""
     if out is None:
+        from ._array_loops import new_output
         return new_output(shape, result_type)
     if not isinstance(out, np.ndarray):
         raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
@@ -102,17 +104,21 @@ def _float32(full_scale):
 
 
 def translate(full_scale, codes, out=None):
-    """Code words (any array-like of whole numbers 0 to 65535) to float64
-    values in the unit of `full_scale`: full_scale * (k - 8192) / 8192 with
-    k = code & 0x3FFF, correctly rounded. The result has the shape of `codes`.
+    """Code words (any array-like of whole numbers 0 to 65535) to a numpy
+    float64 array of values in the unit of `full_scale`:
+    full_scale * (k - 8192) / 8192 with k = code & 0x3FFF, correctly
+    rounded. The result has the shape of `codes`. Needs numpy: without it,
+    ImportError.
 
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
     allocated."""
+    _numpy.required("translate")
     return _translate(block_exports()[0], float(full_scale), codes, out, np.float64)
 
 
 def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
+    _numpy.required("translate_float")
     return _translate(block_exports()[1], float(_float32(full_scale)), codes, out, np.float32)
