@@ -36,6 +36,7 @@ export TOVRAK3_MATH_TESTS_INSTALLED=1 PYTHONDONTWRITEBYTECODE=1
 # Where numpy cannot be imported (an environment without the system's
 # packages): the wheel installs with no index and nothing else, the scalar
 # checks work, and arrays and translate ask for numpy.
-/usr/bin/python3 -m venv "$work/venv-without-numpy"
-"$work/venv-without-numpy/bin/python" -m pip install --no-index --quiet "$wheel"
+# (The system's pip installs into it: no pip of its own to set up.)
+/usr/bin/python3 -m venv --without-pip "$work/venv-without-numpy"
+/usr/bin/python3 -m pip --python "$work/venv-without-numpy/bin/python" install --no-index --quiet "$wheel"
 "$work/venv-without-numpy/bin/python" "$source_dir/python/tests/without_numpy.py"
