@@ -41,5 +41,6 @@ assert raises(TypeError, tm.check_abs, "abc", 1, 1) == \
     "check_abs: measured must be a number or an array of numbers, not str"
 assert raises(TypeError, tm.check_percent, 100, 50, 48, None) == \
     "check_percent: tolerance must be a number or an array of numbers, not NoneType"
+assert raises(TypeError, tm.translate, "10", [0]) == "translate: full_scale must be a number, not str"
 assert "numpy" not in sys.modules
 print("without numpy: the scalar checks work, arrays and translate ask for numpy")
