@@ -17,7 +17,7 @@ static void store_double(char *element, double value) { memcpy(element, &value, 
 
 /* Neither a NaN nor an infinity: the exponent field is not all ones. Told by
  * the bits, whatever the compiler's flags make of comparisons. */
-static int finite(double value) {
+static int is_finite(double value) {
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
     return (bits & UINT64_C(0x7FF0000000000000)) != UINT64_C(0x7FF0000000000000);
@@ -34,7 +34,7 @@ void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count, const
         double deviationOut;
         const double m = load_double(measuredAt), r = load_double(referenceAt), t = load_double(toleranceAt);
         const int32_t verdict = check(m, r, t, &deviationOut);
-        *passedAt = verdict == 0 && finite(m) && finite(r) && finite(t);
+        *passedAt = verdict == 0 && is_finite(m) && is_finite(r) && is_finite(t);
         store_double(deviationAt, deviationOut);
         measuredAt += measuredStride;
         referenceAt += referenceStride;
@@ -61,7 +61,7 @@ void tovrak3MathLoops_checkPercent(Tovrak3MathCheckProc check, ptrdiff_t count, 
         const double n = load_double(normValueAt), r = load_double(referenceAt), m = load_double(measuredAt),
                      t = load_double(toleranceAt);
         const int32_t verdict = check(n, r, m, t, toleranceTextAt, deviationTextAt);
-        *passedAt = verdict == 0 && finite(n) && finite(r) && finite(m) && finite(t);
+        *passedAt = verdict == 0 && is_finite(n) && is_finite(r) && is_finite(m) && is_finite(t);
         normValueAt += normValueStride;
         referenceAt += referenceStride;
         measuredAt += measuredStride;

@@ -56,7 +56,7 @@ static double from_bits(uint64_t bits) {
     return value;
 }
 
-static int finite(double value) { return value - value == 0.0; }
+static int is_finite(double value) { return value - value == 0.0; }
 
 static int failures = 0;
 
@@ -94,7 +94,8 @@ static void test_check_abs(Tovrak3MathCheckAbs check, CheckAbsLoop loop) {
     for (int i = 0; i < COUNT; ++i) {
         double deviation;
         const int32_t verdict = check(measured[COUNT - 1 - i], reference_one, tolerance_strided[2 * i], &deviation);
-        const int judged = finite(measured[COUNT - 1 - i]) && finite(reference_one) && finite(tolerance_strided[2 * i]);
+        const int judged =
+            is_finite(measured[COUNT - 1 - i]) && is_finite(reference_one) && is_finite(tolerance_strided[2 * i]);
         if (passed[i] != (verdict == 0 && judged)) fail("check_abs verdict", i);
         if (memcmp(&deviation, &deviation_strided[3 * i], sizeof deviation) != 0) fail("check_abs deviation", i);
     }
@@ -119,7 +120,7 @@ static void test_check_percent(Tovrak3MathCheckProc check, CheckPercentLoop loop
         char tolerance_text[WIDTH] = {0}, deviation_text[WIDTH] = {0};
         const int32_t verdict =
             check(norm_value[i], reference[i], measured[i], tolerance_one, tolerance_text, deviation_text);
-        const int judged = finite(norm_value[i]) && finite(reference[i]) && finite(measured[i]);
+        const int judged = is_finite(norm_value[i]) && is_finite(reference[i]) && is_finite(measured[i]);
         if (passed[2 * i] != (verdict == 0 && judged)) fail("check_percent verdict", i);
         if (memcmp(tolerance_text, &tolerance_rows[i * WIDTH], WIDTH) != 0) fail("check_percent tolerance text", i);
         if (memcmp(deviation_text, &deviation_rows[i * (WIDTH + 3)], WIDTH) != 0) {
