@@ -49,8 +49,8 @@ def write_whole(path, write, inputs=()):
     """`write(binary_file)` into `path`, whole or not at all: into a new file
     beside it, which then takes the place of a plain file (keeping its mode)
     or of none; a symbolic link is followed; a device or FIFO is written
-    through; an output that is one of the `inputs` (paths) is refused before
-    anything is written. Failures raise ValueError naming the path."""
+    through; an output that is one of the `inputs` (paths), or that may not
+    be written, is refused before anything is written. Failures raise ValueError naming the path."""
     target = os.path.realpath(path)
     try:
         status = os.stat(target)
@@ -62,6 +62,9 @@ def write_whole(path, write, inputs=()):
         raise ValueError("%s: cannot be written: is a folder" % path)
     if status is not None and any(os.path.samefile(target, given) for given in inputs):
         raise ValueError("%s: cannot be written: is also an input; write the results elsewhere" % path)
+    # A file without write permission is read-only for root as well.
+    if status is not None and (not os.access(target, os.W_OK) or not status.st_mode & 0o222):
+        raise ValueError("%s: cannot be written: permission denied" % path)
     try:
         if status is not None and not stat.S_ISREG(status.st_mode):
             with open(target, "wb") as f:

@@ -196,6 +196,11 @@ def test_the_report_is_written_as_the_command_line_writes(tmp_path):
     (tmp_path / "sine.png").symlink_to(capture)
     result = run_example("plot_capture.py", capture, "--full-scale", "10", "-o", tmp_path / "sine.png", status=2)
     assert "is also an input" in result.stderr and result.stderr.count("\n") == 1
+    target.chmod(0o440)
+    before = target.read_bytes()
+    result = run_example("plot_capture.py", capture, "--full-scale", "2", "-o", link, status=2)
+    assert "permission denied" in result.stderr and result.stderr.count("\n") == 1
+    assert target.read_bytes() == before and sorted(os.listdir(tmp_path / "reports")) == ["sine.png"]
 
 
 def sine_capture(folder):
