@@ -30,6 +30,17 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/tovrak3_math.pc.in"
 install(FILES "${PROJECT_BINARY_DIR}/tovrak3_math.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
+# The Pascal unit for Free Pascal and Delphi hosts, with the development
+# files: in the Windows ZIP at the top beside examples/, elsewhere in the
+# data folder (share/tovrak3-math/pascal/).
+if(WIN32)
+    set(tovrak3_math_pascal_dir pascal)
+else()
+    set(tovrak3_math_pascal_dir "${CMAKE_INSTALL_DATAROOTDIR}/tovrak3-math/pascal")
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/pascal/tovrak3_math.pas" DESTINATION "${tovrak3_math_pascal_dir}"
+        COMPONENT development)
+
 # The license: in the .deb (and the .tar.gz) as Debian's copyright file,
 # in the Windows ZIP at the top, beside a README for Windows users; the
 # .deb and the .tar.gz carry a README of their own beside the copyright file.
