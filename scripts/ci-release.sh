@@ -6,8 +6,10 @@
 #     difference diffoscope explains it and the script fails;
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
 #     the mingw-w64 way, by hand and through CMake's find_package, under wine;
-#  4. each Linux .deb unpacked and used by the consumer project built for its
-#     processor, under qemu-user;
+#  4. each Linux .deb checked by lintian, unpacked and used by the consumer
+#     project built for its processor, under qemu-user; the amd64 and i386
+#     packages installed side by side in a Debian chroot and used by a 64-bit
+#     and a 32-bit host;
 #  5. the NuGet package restored from the release folder by a .NET program,
 #     which runs with the package's own Linux library file;
 #  6. the Python wheels and sdist checked, and the Linux wheels tested on
@@ -69,8 +71,10 @@ if [ -d build/windows-release/wineprefix ]; then
 fi
 scripts/check-windows-packages.sh "$work/first-files"
 
-# 4. The Linux packages of every processor, unpacked and used.
+# 4. The Linux packages of every processor, checked, unpacked and used; the
+# amd64 and i386 ones installed together.
 scripts/check-linux-packages.sh "$work/first-files"
+scripts/test-debian-multiarch.sh "$work/first-files"
 
 # 5. The NuGet package as its users meet it.
 scripts/run-dotnet-consumer.sh "$work/first-files" "$work/dotnet-consumer"
