@@ -102,6 +102,14 @@ make_package() {
         return 0  # the build installs nothing of this package
     fi
     [ ! -d "$root/usr/lib/$triplet" ] || find "$root/usr/lib/$triplet" -name '*.so.*' -type f -exec chmod 0644 {} +
+    local program
+    for program in "$root"/usr/bin/*; do  # each program's manual page
+        [ -e "$program" ] || continue
+        local page=$source_dir/cmake/debian-package/$(basename "$program").1
+        [ -f "$page" ] || { echo "build-debian-packages: no manual page $page for /usr/bin/$(basename "$program")" >&2; exit 1; }
+        mkdir -p "$root/usr/share/man/man1"
+        gzip -n -9 <"$page" >"$root/usr/share/man/man1/$(basename "$page").gz"
+    done
     local doc=$root/usr/share/doc/$package
     mkdir -p "$doc" "$root/DEBIAN"
     cp "$source_dir/LICENSE" "$doc/copyright"

@@ -2,7 +2,9 @@
 # The amd64 and i386 Debian packages of a release folder installed side by
 # side with dpkg on a Debian 12 system, and a 64-bit and a 32-bit host run on
 # it, each finding its own library through the loader's cache (which the
-# packages' ldconfig trigger brought up to date), with no LD_LIBRARY_PATH.
+# packages' ldconfig trigger brought up to date), with no LD_LIBRARY_PATH;
+# the command line program's package, when there is one, installed beside
+# them and its `tovrak3-math --version` run.
 #   scripts/test-debian-multiarch.sh RELEASE_DIR
 #
 # The system is a debootstrap chroot (minbase, with libc6:i386 added) made
@@ -111,4 +113,16 @@ for arch in amd64 i386; do
     fi
     echo "$arch host: $output"
 done
+# The command line program's package, when the release has one, beside them.
+program=tovrak3-math_${version}_amd64.deb
+if [ -f "$release/$program" ]; then
+    cp "$release/$program" "$root/tmp/"
+    if ! output=$(chroot "$root" dpkg -i "/tmp/$program" 2>&1); then
+        fail "dpkg does not install $program: $output"
+    fi
+    if ! output=$(chroot "$root" env -u TOVRAK3_MATH_LIBRARY tovrak3-math --version 2>&1); then
+        fail "the installed tovrak3-math --version: $output"
+    fi
+    echo "tovrak3-math --version: $output"
+fi
 echo "test-debian-multiarch: libtovrak3-math1 and libtovrak3-math-dev for amd64 and i386 installed together; both hosts run"
