@@ -1,6 +1,7 @@
 # What `cmake --install` and CPack ship besides the library and its header:
 # a CMake package configuration with version compatibility, a pkg-config
-# file, and the .tar.gz and .deb archives.
+# file, and the .tar.gz archive (the Debian packages:
+# scripts/build-debian-packages.sh).
 include(CMakePackageConfigHelpers)
 
 set(tovrak3_math_cmake_dir "${CMAKE_INSTALL_LIBDIR}/cmake/tovrak3_math")

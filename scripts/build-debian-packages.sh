@@ -10,7 +10,8 @@
 #   scripts/build-debian-packages.sh BUILD_TREE DEBIAN_ARCH OUTDIR
 #
 # The tree is configured again for the prefix /usr and the multiarch library
-# folder (nothing is rebuilt) and each install component is staged on its own:
+# folder, and stays so (nothing is rebuilt; scripts/release.sh makes its
+# .tar.gz before), and each install component is staged on its own:
 # `runtime`, `development` and `program`. A file installed without a component
 # stops the script, so that nothing is left out unseen.
 #

@@ -56,7 +56,8 @@ for platform in "${platforms[@]}"; do
     prefix=$work/$arch/root/usr
     libdir=$prefix/lib/$triplet
     python3 "$source_dir/tools/crc_stamp.py" verify "$libdir/libtovrak3_math.so.1.0" >/dev/null
-    dpkg-deb -c "$release/libtovrak3-math1_1.0_$arch.deb" | grep -q " ./usr/lib/$triplet/libtovrak3_math.so.1 -> " ||
+    listing=$(dpkg-deb -c "$release/libtovrak3-math1_1.0_$arch.deb")
+    grep -q " ./usr/lib/$triplet/libtovrak3_math.so.1 -> " <<<"$listing" ||
         { echo "FAIL: libtovrak3-math1_1.0_$arch.deb has no link libtovrak3_math.so.1 in /usr/lib/$triplet" >&2; exit 1; }
 
     options=(-Dtovrak3_math_DIR="$libdir/cmake/tovrak3_math" -DCMAKE_BUILD_TYPE=Release)
