@@ -63,7 +63,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
-cp -a "$base" "$root"
+mkdir "$root"
+cp -a "$base/." "$root/"
 
 # The hosts, built against the unpacked development packages of their
 # architecture as a user builds against the installed ones.
