@@ -45,6 +45,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 first=$work/a/tovrak3_math
 second=$work/another/directory/tovrak3_math
+# The Debian chroot of step 4, made meanwhile (mostly a download).
+scripts/test-debian-multiarch.sh --prepare >"$work/debian-chroot.log" 2>&1 &
+debian_chroot=$!
 for clone in "$first" "$second"; do
     git clone -q --no-local --no-checkout . "$clone"
     git -C "$clone" checkout -q "$commit"
@@ -74,6 +77,10 @@ scripts/check-windows-packages.sh "$work/first-files"
 # 4. The Linux packages of every processor, checked, unpacked and used; the
 # amd64 and i386 ones installed together.
 scripts/check-linux-packages.sh "$work/first-files"
+if ! wait "$debian_chroot"; then
+    cat "$work/debian-chroot.log" >&2
+    exit 1
+fi
 scripts/test-debian-multiarch.sh "$work/first-files"
 
 # 5. The NuGet package as its users meet it.

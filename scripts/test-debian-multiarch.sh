@@ -6,6 +6,7 @@
 # the command line program's package, when there is one, installed beside
 # them and its `tovrak3-math --version` run.
 #   scripts/test-debian-multiarch.sh RELEASE_DIR
+#   scripts/test-debian-multiarch.sh --prepare   (only makes the chroot below)
 #
 # The system is a debootstrap chroot (minbase, with libc6:i386 added) made
 # once from the Debian mirror apt uses here (DEBIAN_MIRROR overrides it) and
@@ -15,11 +16,10 @@
 # Needs root.
 set -euo pipefail
 if [ $# -ne 1 ]; then
-    echo "usage: scripts/test-debian-multiarch.sh RELEASE_DIR" >&2
+    echo "usage: scripts/test-debian-multiarch.sh RELEASE_DIR|--prepare" >&2
     exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-release=$(cd "$1" && pwd)
 base=$source_dir/build/debian-multiarch/bookworm
 version=1.0
 fail() {
@@ -59,6 +59,8 @@ if ! [ -f "$base/.made-with" ] || [ "$(cat "$base/.made-with")" != "$made_with" 
     fi
     echo "$made_with" >"$base/.made-with"
 fi
+[ "$1" != --prepare ] || exit 0
+release=$(cd "$1" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
