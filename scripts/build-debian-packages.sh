@@ -18,8 +18,9 @@
 # TOVRAK3_MATH_MAINTAINER sets the Maintainer field and the changelog's
 # signature: "Name <address>". The version is the project's, without a
 # Debian revision: the packaging lives in the project's own source, so the
-# packages are native and their changelog is changelog.gz. Time stamps are SOURCE_DATE_EPOCH's (else the
-# commit's); owners root; the bytes depend on the tree's files only.
+# packages are native and their changelog is changelog.gz. Time stamps are
+# SOURCE_DATE_EPOCH's (else the commit's, else 1970); owners root; the bytes
+# depend on the tree's files only.
 set -euo pipefail
 if [ $# -ne 3 ]; then
     echo "usage: scripts/build-debian-packages.sh BUILD_TREE DEBIAN_ARCH OUTDIR" >&2
@@ -44,7 +45,7 @@ case $arch in
     riscv64) triplet=riscv64-linux-gnu ;;
     *) echo "build-debian-packages: no multiarch folder known for the architecture '$arch'" >&2; exit 2 ;;
 esac
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")
 [ -n "$version" ] || { echo "build-debian-packages: $tree is no configured build tree" >&2; exit 2; }
 export LC_ALL=C TZ=UTC
