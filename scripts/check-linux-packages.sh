@@ -60,6 +60,12 @@ for platform in "${platforms[@]}"; do
     grep -q " ./usr/lib/$triplet/libtovrak3_math.so.1 -> " <<<"$listing" ||
         { echo "FAIL: libtovrak3-math1_1.0_$arch.deb has no link libtovrak3_math.so.1 in /usr/lib/$triplet" >&2; exit 1; }
 
+    # pkg-config, from the multiarch folder, names that folder and the header's.
+    pc_libdir=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=libdir tovrak3_math)
+    pc_includedir=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=includedir tovrak3_math)
+    [ "$(realpath "$pc_libdir")" = "$libdir" ] && [ "$(realpath "$pc_includedir")" = "$prefix/include" ] ||
+        { echo "FAIL: $arch: tovrak3_math.pc names $pc_libdir and $pc_includedir" >&2; exit 1; }
+
     options=(-Dtovrak3_math_DIR="$libdir/cmake/tovrak3_math" -DCMAKE_BUILD_TYPE=Release)
     [ "$toolchain" = - ] || options+=(--toolchain "$source_dir/cmake/$toolchain")
     cmake -S "$source_dir/tests/consumer" -B "$work/$arch/build" "${options[@]}" >/dev/null
