@@ -27,9 +27,10 @@ apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
     wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
     zip unzip git cmake make g++ python3 \
     python3-setuptools python3-wheel python3-pip python3-dev python3-numpy >/dev/null
-# The Linux library of every tested processor, and qemu-user to run its consumer.
-scripts/ensure-packages.sh g++-12-multilib g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
-    g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user
+# The Linux library of every tested processor (-m32 needs the 32-bit kernel
+# headers too), qemu-user to run its consumer, lintian for the .deb files.
+scripts/ensure-packages.sh g++-12-multilib linux-libc-dev:i386 g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
+    g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user lintian
 
 # Wine's 32-bit loader runs under qemu-i386 where the kernel runs no 32-bit programs.
 scripts/enable-i386-programs.sh
