@@ -4,7 +4,7 @@
 #                                             Multi-Arch: same, shlibs and symbols,
 #                                             ldconfig trigger
 #   libtovrak3-math-dev_<version>_<arch>.deb  the header, the .so link, the CMake and
-#                                             pkg-config files, the Pascal unit
+#                                             pkg-config files, the Pascal unit (when built)
 #   tovrak3-math_<version>_<arch>.deb         /usr/bin/tovrak3-math and its case table
 #                                             (made when the build installs them)
 #   scripts/build-debian-packages.sh BUILD_TREE DEBIAN_ARCH OUTDIR
@@ -103,6 +103,13 @@ make_package() {
     if [ -z "$(find "$root" ! -type d)" ]; then
         return 0  # the build installs nothing of this package
     fi
+    # @PKG_CONFIG_AND_PASCAL@: the description's end, naming the Pascal unit
+    # when the package has one.
+    if [ -n "$(find "$root" -name '*.pas' -o -name '*.pp')" ]; then
+        about=${about/@PKG_CONFIG_AND_PASCAL@/, the pkg-config file (tovrak3_math) and the Pascal unit}
+    else
+        about=${about/@PKG_CONFIG_AND_PASCAL@/ and the pkg-config file (tovrak3_math)}
+    fi
     [ ! -d "$root/usr/lib/$triplet" ] || find "$root/usr/lib/$triplet" -name '*.so.*' -type f -exec chmod 0644 {} +
     local program
     for program in "$root"/usr/bin/*; do  # each program's manual page
@@ -166,6 +173,6 @@ make_package() {
 make_package libtovrak3-math1 runtime libs same "" "" \
     "This package holds the shared library, libtovrak3_math.so.1."
 make_package libtovrak3-math-dev development libdevel same "libtovrak3-math1 (= $version)" " - development files" \
-    "This package holds what building a host against the library needs: the C header, the link libtovrak3_math.so, the CMake package configuration (find_package(tovrak3_math)), the pkg-config file (tovrak3_math) and the Pascal unit."
+    "This package holds what building a host against the library needs: the C header, the link libtovrak3_math.so, the CMake package configuration (find_package(tovrak3_math))@PKG_CONFIG_AND_PASCAL@."
 make_package tovrak3-math program science foreign "libtovrak3-math1 (= $version)" " - command line" \
     "This package holds the tovrak3-math command, which translates and checks files of captured measurements with the library, and its table of cases."
