@@ -34,6 +34,17 @@ install(FILES "${PROJECT_BINARY_DIR}/tovrak3_math.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
     COMPONENT development)
 
+# The Pascal unit for Free Pascal and Delphi hosts, with the development
+# files: in the Windows ZIP at the top beside examples/, elsewhere in the
+# data folder (share/tovrak3-math/pascal/).
+if(WIN32)
+    set(tovrak3_math_pascal_dir pascal)
+else()
+    set(tovrak3_math_pascal_dir "${CMAKE_INSTALL_DATAROOTDIR}/tovrak3-math/pascal")
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/pascal/tovrak3_math.pas" DESTINATION "${tovrak3_math_pascal_dir}"
+        COMPONENT development)
+
 # The license: in the .tar.gz as Debian's copyright file (component
 # `archive`: each Debian package gets its own from
 # scripts/build-debian-packages.sh), in the Windows ZIP at the top, beside a

@@ -6,12 +6,15 @@ and judges each against its limits with the library's checks; every sample
 is also judged against the converter's safe band.
 """
 import argparse
+import math
 import os
+import re
+import stat
+import tempfile
 
 import numpy as np
 
 import tovrak3_math as tm
-from tovrak3_math import decimal_text, output_file
 
 # Exit statuses, as the command line and the example station use them.
 EXIT_FAILED = 1
@@ -25,6 +28,8 @@ LIMITS = {
     "rms": ("percent", 3.5355339, 1.5),
 }
 QUANTITIES = tuple(LIMITS)
+# A decimal number: sign, digits with a fraction, exponent; ASCII only.
+_DECIMAL = re.compile(r"[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?")
 # Samples beyond this many units of full scale from zero are flagged.
 SAFE_BAND = 0.95
 
@@ -41,13 +46,48 @@ def read_capture(path):
 
 
 def write_whole(path, write, inputs=()):
-    """`write(binary_file)` into `path` as the command line writes its
-    outputs: whole or not at all, a plain file replaced keeping its mode, a
-    device or FIFO written through, a symbolic link followed, an output that
-    is one of the `inputs` (paths) refused. Failures raise ValueError naming
-    the path."""
-    with output_file.output(path, [os.stat(given) for given in inputs]) as f:
-        write(f)
+    """`write(binary_file)` into `path`, whole or not at all: into a new file
+    beside it, which then takes the place of a plain file (keeping its mode)
+    or of none; a symbolic link is followed; a device or FIFO is written
+    through; an output that is one of the `inputs` (paths), or that may not
+    be written, is refused before anything is written. Failures raise ValueError naming the path."""
+    target = os.path.realpath(path)
+    try:
+        status = os.stat(target)
+    except FileNotFoundError:
+        status = None
+    except OSError as error:
+        raise ValueError("%s: cannot be written: %s" % (path, error.strerror))
+    if status is not None and stat.S_ISDIR(status.st_mode):
+        raise ValueError("%s: cannot be written: is a folder" % path)
+    if status is not None and any(os.path.samefile(target, given) for given in inputs):
+        raise ValueError("%s: cannot be written: is also an input; write the results elsewhere" % path)
+    # A file without write permission is read-only for root as well.
+    if status is not None and (not os.access(target, os.W_OK) or not status.st_mode & 0o222):
+        raise ValueError("%s: cannot be written: permission denied" % path)
+    try:
+        if status is not None and not stat.S_ISREG(status.st_mode):
+            with open(target, "wb") as f:
+                write(f)
+            return
+        mask = os.umask(0)
+        os.umask(mask)
+        mode = stat.S_IMODE(status.st_mode) if status is not None else 0o666 & ~mask
+        fd, temporary = tempfile.mkstemp(prefix=".%s." % os.path.basename(target), dir=os.path.dirname(target))
+    except OSError as error:
+        raise ValueError("%s: cannot be written: %s" % (path, error.strerror))
+    try:
+        with os.fdopen(fd, "wb") as f:
+            write(f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(temporary, mode)
+        os.replace(temporary, target)
+    except BaseException as error:
+        os.unlink(temporary)
+        if isinstance(error, OSError):
+            raise ValueError("%s: cannot be written: %s" % (path, error.strerror))
+        raise
 
 
 class ArgumentParser(argparse.ArgumentParser):
@@ -57,10 +97,13 @@ class ArgumentParser(argparse.ArgumentParser):
 
 
 def decimal_number(text):
-    """An argument that must be a finite decimal number, as the command line reads one."""
-    wrong = decimal_text.problem(text)
-    if wrong is not None:
-        raise argparse.ArgumentTypeError("%r %s" % (text, wrong))
+    """An argument that must be a finite decimal number, as the command line
+    reads one: no NaN or infinity, no underscores, blanks or hexadecimal,
+    all of which float() takes."""
+    if _DECIMAL.fullmatch(text) is None:
+        raise argparse.ArgumentTypeError("%r is not a finite decimal number" % text)
+    if not math.isfinite(float(text)):
+        raise argparse.ArgumentTypeError("%r lies beyond the range of binary64 numbers" % text)
     return float(text)
 
 

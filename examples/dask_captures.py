@@ -2,9 +2,11 @@
 """Translates and judges a folder of capture files on a Dask cluster.
 
     dask_captures.py FOLDER --full-scale 10 [--workers 4] [-o results.json]
-    dask_captures.py FOLDER --scheduler tcp://host:8786    # an existing cluster
+    dask_captures.py FOLDER --full-scale 10 --scheduler tcp://host:8786    # an existing cluster
     dask_captures.py FOLDER --full-scale 10 --workers 0    # the same in this process
-    dask_captures.py --demo FOLDER                         # writes demo captures first
+    dask_captures.py --demo FOLDER --full-scale 10         # writes demo captures first
+
+The full scale is required: the values, and so every verdict, scale with it.
 
 Each capture is one task: a worker process reads the file, translates it
 and judges it (captures.process_capture). Only the file's path and the full
@@ -61,7 +63,8 @@ def main():
     """Exit status 0 when every capture passed, 1 when one failed, 2 on bad input."""
     parser = captures.ArgumentParser(prog="dask_captures", description=__doc__.splitlines()[0])
     parser.add_argument("folder")
-    parser.add_argument("--full-scale", type=captures.decimal_number, default=10.0)
+    parser.add_argument("--full-scale", type=captures.decimal_number, required=True,
+                        help="value of full scale, in the unit of the values (required)")
     parser.add_argument("--workers", type=int, default=2, help="worker processes; 0: no cluster, this process")
     parser.add_argument("--scheduler", help="address of an existing Dask scheduler")
     parser.add_argument("--demo", action="store_true", help="write demo captures into FOLDER first")

@@ -1,21 +1,30 @@
 #!/usr/bin/env python3
-"""Plots one capture as a test report shows it, to a PNG file.
+"""Plots one capture as a test report shows it, to a PNG, SVG, PDF or JPEG file.
 
     plot_capture.py CAPTURE --full-scale 10 -o report.png [--sample-rate 64000] [--unit V] [--size 1200x800]
+                    [--date "2026-12-13 14:02"]
 
 Top: the translated waveform in its unit, against time when the sample rate
 is given (else against the sample number), with the bands of its DC level
 and of its peaks. Below, one row per measured quantity: its signed
 deviation from the reference against its tolerance band, in the check's
 unit (the unit of the values for the absolute check, percent of full scale
-for the percent check), marked pass or fail with the library's results. The
-title block names the capture, the verdict, the package's version and the
-library file that judged, with its CRC-32. Renders headless (Agg).
+for the percent check), marked pass or fail with the library's results, and
+beside it the measured value, the reference, the deviation and the
+tolerance. The title block names the capture, its date (--date, else the
+file's modification time in UTC), the full scale, the verdict, the
+package's version and the library file that judged, with its CRC-32.
+Renders headless (Agg).
+
+The full scale is required: the values, and so every verdict, scale with
+it. The picture's format is the one -o's extension names (.png, .svg, .pdf,
+.jpg or .jpeg); any other extension is refused.
 
 Exit status: 0 when every quantity passed, 1 when one failed (the picture
 is written either way), 2 on bad input.
 """
 import argparse
+import datetime
 import math
 import os
 import sys
@@ -40,6 +49,12 @@ TOLERANCE_COLOUR = "#cccccc"    # grey
 PASS_COLOUR = "#009e73"         # bluish green
 FAIL_COLOUR = "#c62828"         # red
 TIME_UNITS = ((1.0, "s"), (1e-3, "ms"), (1e-6, "µs"))
+# -o's extension: the picture's format as matplotlib names it.
+FORMATS = {".png": "png", ".svg": "svg", ".pdf": "pdf", ".jpg": "jpeg", ".jpeg": "jpeg"}
+# No time of drawing and no random ids in the file: the same capture gives
+# the same picture.
+FILE_OPTIONS = {"png": {}, "jpeg": {}, "svg": {"metadata": {"Date": None}}, "pdf": {"metadata": {"CreationDate": None}}}
+matplotlib.rcParams["svg.hashsalt"] = "plot_capture"
 
 
 def band(check, reference, tolerance, full_scale):
@@ -58,17 +73,21 @@ def time_axis(count, sample_rate):
 
 
 def deviation_row(axes, name, limits, measured, verdict, full_scale, unit):
-    """One quantity: its signed deviation against its tolerance band."""
+    """One quantity: its signed deviation against its tolerance band, and
+    beside it the measured value, the reference, the deviation and the
+    tolerance."""
     check, reference, tolerance = limits
     passed, texts = verdict
     colour = PASS_COLOUR if passed else FAIL_COLOUR
+    values = "measured %.7g %s, reference %.8g %s" % (measured, unit, reference, unit)
     if check == "abs":
         deviation, axis_unit = measured - reference, unit
-        text = "deviation %+.4g %s, tolerance ±%g %s" % (deviation, unit, tolerance, unit)
+        limits_text = "deviation %+.4g %s, tolerance ±%g %s" % (deviation, unit, tolerance, unit)
     else:
         deviation, axis_unit = (measured - reference) * 100 / full_scale, "% of full scale"
         _, tolerance_text, deviation_text = tm.check_percent(full_scale, reference, measured, tolerance)
-        text = "deviation %s %%, tolerance %s %% of full scale" % (deviation_text.strip(), tolerance_text.strip())
+        limits_text = "deviation %s %%, tolerance %s %% of full scale" % (deviation_text.strip(),
+                                                                          tolerance_text.strip())
     axes.axvspan(-tolerance, tolerance, color=TOLERANCE_COLOUR, label="tolerance")
     axes.axvline(0, color=REFERENCE_COLOUR, linewidth=1)
     axes.plot([deviation], [0], marker="o" if passed else "X", markersize=10, color=colour, linestyle="none")
@@ -78,8 +97,14 @@ def deviation_row(axes, name, limits, measured, verdict, full_scale, unit):
     axes.set_ylabel(name, rotation=0, ha="right", va="center")
     axes.set_xlabel("deviation / %s" % axis_unit, fontsize="small", labelpad=1)
     axes.tick_params(labelsize="small")
-    axes.text(1.02, 0.5, "%s  %s" % ("PASS" if passed else "FAIL", text), transform=axes.transAxes,
-              va="center", color=colour, fontsize="small")
+    axes.text(1.02, 0.5, "%s  %s\n%s" % ("PASS" if passed else "FAIL", values, limits_text),
+              transform=axes.transAxes, va="center", color=colour, fontsize="small", linespacing=1.4)
+
+
+def capture_date(path):
+    """The file's modification time, in UTC."""
+    stamp = datetime.datetime.fromtimestamp(os.stat(path).st_mtime, tz=datetime.timezone.utc)
+    return stamp.strftime("%Y-%m-%d %H:%M:%S UTC")
 
 
 def library_line():
@@ -90,9 +115,12 @@ def library_line():
     return "tovrak3_math %s, library %s %s" % (tm.__version__, os.path.basename(tm.library_path()), crc)
 
 
-def report_figure(path, full_scale, width, height, sample_rate=None, unit="V"):
-    """(figure, all passed) of one capture."""
+def report_figure(path, full_scale, width, height, sample_rate=None, unit="V", date=None):
+    """(figure, all passed) of one capture; `date` is the capture's (default:
+    the file's modification time)."""
     volts = tm.translate(full_scale, captures.read_capture(path))
+    if date is None:
+        date = capture_date(path)
     quantities = captures.measure(volts)
     verdicts = captures.judge(quantities, full_scale)
     all_passed = all(passed for passed, _ in verdicts.values())
@@ -100,14 +128,15 @@ def report_figure(path, full_scale, width, height, sample_rate=None, unit="V"):
     rows = len(captures.QUANTITIES)
     figure = plt.figure(figsize=(width / DPI, height / DPI), dpi=DPI)
     grid = figure.add_gridspec(1 + rows, 1, height_ratios=[4] + [1] * rows, left=0.12, right=0.66,
-                               top=0.86, bottom=0.07, hspace=0.9)
+                               top=0.85, bottom=0.07, hspace=0.9)
     conditions = "full scale %g %s" % (full_scale, unit)
     if sample_rate is not None:
         conditions += ", %g samples/s" % sample_rate
     figure.text(0.02, 0.975, "%s: %s" % (os.path.basename(path), "PASS" if all_passed else "FAIL"),
                 color=PASS_COLOUR if all_passed else FAIL_COLOUR, fontweight="bold", fontsize="large", va="top")
-    figure.text(0.02, 0.935, "%s; %d samples; judged by %s" % (conditions, volts.size, library_line()),
+    figure.text(0.02, 0.935, "captured %s; %s; %d samples" % (date, conditions, volts.size),
                 fontsize="small", va="top")
+    figure.text(0.02, 0.905, "judged by %s" % library_line(), fontsize="small", va="top")
 
     wave = figure.add_subplot(grid[0])
     x, x_label = time_axis(volts.size, sample_rate)
@@ -132,9 +161,19 @@ def report_figure(path, full_scale, width, height, sample_rate=None, unit="V"):
     return figure, all_passed
 
 
-def plot_report(path, full_scale, output, width, height, sample_rate=None, unit="V"):
-    figure, all_passed = report_figure(path, full_scale, width, height, sample_rate, unit)
-    captures.write_whole(output, lambda f: figure.savefig(f, dpi=DPI, format="png"), inputs=[path])
+def picture_format(path):
+    """The format -o's extension names; unknown extensions are refused."""
+    extension = os.path.splitext(path)[1].lower()
+    if extension not in FORMATS:
+        raise argparse.ArgumentTypeError("%r: the picture's format follows the extension, which must be .png, .svg, "
+                                         ".pdf, .jpg or .jpeg" % path)
+    return path
+
+
+def plot_report(path, full_scale, output, width, height, sample_rate=None, unit="V", date=None):
+    figure, all_passed = report_figure(path, full_scale, width, height, sample_rate, unit, date)
+    kind = FORMATS[os.path.splitext(output)[1].lower()]
+    captures.write_whole(output, lambda f: figure.savefig(f, dpi=DPI, format=kind, **FILE_OPTIONS[kind]), inputs=[path])
     plt.close(figure)
     return all_passed
 
@@ -159,16 +198,19 @@ def positive_number(text):
 def main():
     parser = captures.ArgumentParser(prog="plot_capture", description=__doc__.splitlines()[0])
     parser.add_argument("capture")
-    parser.add_argument("--full-scale", type=captures.decimal_number, default=10.0)
+    parser.add_argument("--full-scale", type=captures.decimal_number, required=True,
+                        help="value of full scale, in the unit of the values (required)")
     parser.add_argument("--sample-rate", type=positive_number, metavar="HZ",
                         help="samples per second: the x axis shows time")
     parser.add_argument("--unit", default="V", help="unit of the values and of the full scale (default V)")
-    parser.add_argument("-o", "--output", required=True, help="PNG file to write")
+    parser.add_argument("-o", "--output", type=picture_format, required=True,
+                        help="picture to write: .png, .svg, .pdf, .jpg or .jpeg")
+    parser.add_argument("--date", help="the capture's date for the title (default: the file's modification time)")
     parser.add_argument("--size", type=size, default=(1200, 800), metavar="WIDTHxHEIGHT", help="in pixels")
     options = parser.parse_args()
     try:
         passed = plot_report(options.capture, options.full_scale, options.output, *options.size,
-                             sample_rate=options.sample_rate, unit=options.unit)
+                             sample_rate=options.sample_rate, unit=options.unit, date=options.date)
     except (OSError, ValueError) as error:
         sys.stderr.write("plot_capture: %s\n" % error)
         return captures.EXIT_BAD_INPUT

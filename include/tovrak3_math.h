@@ -58,6 +58,10 @@ TOVRAK3_MATH_API void TOVRAK3_MATH_CALL tovrak3Math_translateResultsFloat(float 
  * tolerance * 1.000000001 (or when that comparison is unordered, a NaN),
  * otherwise 1. A negative tolerance fails every pair. Exchanging `measured`
  * and `reference` changes nothing.
+ * NaN and infinite arguments are not refused: a NaN one, or two equal
+ * infinities, pass (verdict 0), as does any pair with an infinite tolerance.
+ * Hosts that must not pass a reading that is not a number test for it first;
+ * the Python and .NET bindings fail such calls, with the same deviation.
  * `deviationOut` may be null; otherwise it receives the absolute difference
  * of the two rounded values, whatever the verdict; when that is a NaN (a NaN
  * value, equal infinities), it is 7FF8000000000000. */
@@ -73,7 +77,9 @@ TOVRAK3_MATH_API int32_t TOVRAK3_MATH_CALL tovrak3Math_povCheckValueAbs(double m
  * against 1.5 every deviation below 1.55 passes. Otherwise returns 1.
  * Zero, negative, NaN or infinite tolerances pass only equal values. A zero
  * or NaN `normValue`, a NaN value, or a deviation too large to count in
- * 32 bits fails.
+ * 32 bits fails. An infinite `normValue` makes the deviation of finite
+ * values zero, which passes; the Python and .NET bindings fail every call with a NaN or
+ * infinite argument, with the same texts.
  * `toleranceText` and `deviationText` each receive a right-aligned report
  * text and its terminating zero: fixed-point at the tolerance's resolution
  * from 1 down to 0.00001 ("   1.5", "  0.25", "0.00025"; the deviation

@@ -103,6 +103,12 @@ make_package() {
     if [ -z "$(find "$root" ! -type d)" ]; then
         return 0  # the build installs nothing of this package
     fi
+    # A program's package without the program (a build without it) holds
+    # the case table alone.
+    if [ "$component" = program ] && ! [ -e "$root/usr/bin/tovrak3-math" ]; then
+        summary=" - case table"
+        about="This package holds the table of cases that every build of the library reproduces, in /usr/share/tovrak3-math/."
+    fi
     # @PKG_CONFIG_AND_PASCAL@: the description's end, naming the Pascal unit
     # when the package has one.
     if [ -n "$(find "$root" -name '*.pas' -o -name '*.pp')" ]; then

@@ -59,6 +59,12 @@ for platform in "${platforms[@]}"; do
     listing=$(dpkg-deb -c "$release/libtovrak3-math1_1.0_$arch.deb")
     grep -q " ./usr/lib/$triplet/libtovrak3_math.so.1 -> " <<<"$listing" ||
         { echo "FAIL: libtovrak3-math1_1.0_$arch.deb has no link libtovrak3_math.so.1 in /usr/lib/$triplet" >&2; exit 1; }
+    # The program's package: the case table the library reproduces.
+    program=$release/tovrak3-math_1.0_$arch.deb
+    [ -f "$program" ] || { echo "FAIL: $release holds no $(basename "$program")" >&2; exit 1; }
+    dpkg-deb -x "$program" "$work/$arch/root"
+    cmp -s "$prefix/share/tovrak3-math/shared_cases.txt" "$source_dir/tests/data/shared_cases.txt" ||
+        { echo "FAIL: $(basename "$program") lacks the case table (share/tovrak3-math/shared_cases.txt)" >&2; exit 1; }
 
     # pkg-config, from the multiarch folder, names that folder and the header's.
     pc_libdir=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=libdir tovrak3_math)

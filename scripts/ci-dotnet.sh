@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI for the hosts beyond C and Python, with the library built by the
 # release preset: the .NET binding's xunit tests (its net8.0 and its
-# netstandard2.0 build) and the Pascal unit's test program compiled with
-# Free Pascal. The NuGet package is made, compared and used in
+# netstandard2.0 build), the Pascal unit's test program compiled with
+# Free Pascal, and the README's Pascal station example built and run from
+# the unpacked .tar.gz. The NuGet package is made, compared and used in
 # scripts/ci-release.sh, with the other release files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +15,9 @@ fi
 # Configured again, so that the tests of fpc and dotnet are registered.
 cmake --preset release >/dev/null
 cmake --build --preset release -j2 >/dev/null
-tests=$(ctest --preset release -N -R '^(dotnet_binding|pascal_unit)$' | grep -c 'Test *#' || true)
-if [ "$tests" -ne 2 ]; then
-    echo "ci-dotnet: the build registered $tests of the tests dotnet_binding and pascal_unit" >&2
+tests=$(ctest --preset release -N -R '^(dotnet_binding|pascal_unit|pascal_from_tar_gz)$' | grep -c 'Test *#' || true)
+if [ "$tests" -ne 3 ]; then
+    echo "ci-dotnet: the build registered $tests of the tests dotnet_binding, pascal_unit and pascal_from_tar_gz" >&2
     exit 1
 fi
-ctest --preset release -R '^(dotnet_binding|pascal_unit)$' --output-on-failure
+ctest --preset release -R '^(dotnet_binding|pascal_unit|pascal_from_tar_gz)$' --output-on-failure

@@ -54,6 +54,9 @@ TOVRAK3_MATH_WHEEL_LIBRARY=$built_library TOVRAK3_MATH_WHEEL_LOOPS=$built_loops 
 # The sdist as a user with CMake and a compiler installs it: pip builds the
 # library and the loops from it, and the tests pass against the result.
 sdist=$(scripts/build-wheel.sh --sdist "$work/sdist")
+# The examples travel in it, every one of them.
+diff <(git ls-files examples | sort) \
+    <(tar -tzf "$sdist" | sed -n 's|^tovrak3_math-1.0/\(examples/.*[^/]\)$|\1|p' | sort)
 /usr/bin/python3 -m venv --system-site-packages "$work/sdist-venv"
 "$work/sdist-venv/bin/python" -m pip install --no-index --no-build-isolation --quiet "$sdist"
 (cd "$work" && sdist-venv/bin/tovrak3-math verify &&

@@ -3,8 +3,8 @@
 # side with dpkg on a Debian 12 system, and a 64-bit and a 32-bit host run on
 # it, each finding its own library through the loader's cache (which the
 # packages' ldconfig trigger brought up to date), with no LD_LIBRARY_PATH;
-# the command line program's package, when there is one, installed beside
-# them and its `tovrak3-math --version` run.
+# the program's package, when there is one, installed beside them and its
+# `tovrak3-math --version` run when it holds the program.
 #   scripts/test-debian-multiarch.sh RELEASE_DIR
 #   scripts/test-debian-multiarch.sh --prepare   (only makes the chroot below)
 #
@@ -123,9 +123,11 @@ if [ -f "$release/$program" ]; then
     if ! output=$(chroot "$root" dpkg -i "/tmp/$program" 2>&1); then
         fail "dpkg does not install $program: $output"
     fi
-    if ! output=$(chroot "$root" env -u TOVRAK3_MATH_LIBRARY tovrak3-math --version 2>&1); then
-        fail "the installed tovrak3-math --version: $output"
+    if [ -e "$root/usr/bin/tovrak3-math" ]; then
+        if ! output=$(chroot "$root" env -u TOVRAK3_MATH_LIBRARY tovrak3-math --version 2>&1); then
+            fail "the installed tovrak3-math --version: $output"
+        fi
+        echo "tovrak3-math --version: $output"
     fi
-    echo "tovrak3-math --version: $output"
 fi
 echo "test-debian-multiarch: libtovrak3-math1 and libtovrak3-math-dev for amd64 and i386 installed together; both hosts run"

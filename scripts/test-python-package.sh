@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Python package as a user gets it: builds the wheel, installs it into a
 # fresh virtual environment (with the system's numpy, pytest, dask and
-# matplotlib) and runs the Python tests against the installed package.
+# matplotlib) and runs the Python tests against the installed package; then
+# installs it where numpy cannot be imported and runs the checks without it.
 #   scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE]
 # LIBRARY_FILE, LOOPS_FILE: the built library file and array loops to put
 # into the wheel instead of building them (ctest passes the files it has
@@ -31,3 +32,11 @@ cd "$work"
 unset TOVRAK3_MATH_LIBRARY
 export TOVRAK3_MATH_TESTS_INSTALLED=1 PYTHONDONTWRITEBYTECODE=1
 "$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$source_dir/python/tests"
+
+# Where numpy cannot be imported (an environment without the system's
+# packages): the wheel installs with no index and nothing else, the scalar
+# checks work, and arrays and translate ask for numpy.
+# (The system's pip installs into it: no pip of its own to set up.)
+/usr/bin/python3 -m venv --without-pip "$work/venv-without-numpy"
+/usr/bin/python3 -m pip --python "$work/venv-without-numpy/bin/python" install --no-index --quiet "$wheel"
+"$work/venv-without-numpy/bin/python" "$source_dir/python/tests/without_numpy.py"

@@ -11,8 +11,9 @@
 #              wheel): Python 3.11, numpy 1.24
 #
 # Each environment takes the system's own numpy and pytest
-# (--system-site-packages) and pip installs the wheel with no package index,
-# so the wheel's own dependency on numpy is checked against that numpy.
+# (--system-site-packages) and pip installs the wheel with its arrays extra
+# and no package index, so the extra's numpy requirement is checked against
+# that numpy.
 # The chroots are made with debootstrap from the Debian mirror apt uses here
 # and kept under build/python-systems/ (a second run reuses them: about 75 s
 # and 350 MB each the first time). /proc is mounted inside only while the
@@ -124,7 +125,8 @@ run_tests='set -eu
 cd "$1"
 rm -rf venv
 /usr/bin/python3 -m venv --system-site-packages venv
-venv/bin/python -m pip install --no-index --quiet --disable-pip-version-check ./*.whl
+wheel=$(ls ./*.whl)
+venv/bin/python -m pip install --no-index --quiet --disable-pip-version-check "$wheel[arrays]"
 mkdir run && cd run
 unset TOVRAK3_MATH_LIBRARY
 export TOVRAK3_MATH_TESTS_INSTALLED=1 PYTHONDONTWRITEBYTECODE=1

@@ -36,7 +36,7 @@ namespace Tovrak3Math.Tests
         public void AbsoluteNaNDeviationIsTheQuietNaN()
         {
             AbsCheck check = MeasurementMath.CheckAbs(double.NaN, 1.0, 0.1);
-            Assert.True(check.Passed);  // an unordered comparison passes
+            Assert.False(check.Passed);
             Assert.Equal(0x7FF8000000000000L, BitConverter.DoubleToInt64Bits(check.Deviation));
         }
 

@@ -10,7 +10,9 @@ namespace Tovrak3Math.Tests
 {
     // Every case of tests/data/shared_cases.txt (exact bit patterns written
     // from the C reference) through the binding: results, verdicts and texts
-    // bit for bit and byte for byte, in the table's own line form.
+    // bit for bit and byte for byte, in the table's own line form. The one
+    // difference the binding makes: a check with a NaN or infinite argument
+    // fails, whatever the C verdict.
     public class SharedCaseTests
     {
         public SharedCaseTests() => NativeLibraryFixture.EnsureLoaded();
@@ -28,10 +30,11 @@ namespace Tovrak3Math.Tests
                     continue;
                 }
                 ++cases;
+                string want = BindingLine(line);
                 string got = Run(line);
-                if (got != line)
+                if (got != want)
                 {
-                    differences.Add("want " + line + "\ngot  " + got);
+                    differences.Add("want " + want + "\ngot  " + got);
                 }
             }
             Assert.True(cases > 2500, $"{table} holds only {cases} cases");
@@ -71,6 +74,30 @@ namespace Tovrak3Math.Tests
                 default:
                     throw new InvalidDataException("not a case line: " + line);
             }
+        }
+
+        // The table's line with the binding's verdict: 1 for a check with a
+        // non-finite argument.
+        private static string BindingLine(string line)
+        {
+            string[] f = Fields(line);
+            int arguments = f[0] == "abs" ? 3 : f[0] == "proc" ? 4 : 0;
+            bool finite = true;
+            for (int i = 1; i <= arguments; ++i)
+            {
+                double value = Double(f[i]);
+                finite &= !double.IsNaN(value) && !double.IsInfinity(value);
+            }
+            if (finite)
+            {
+                return line;
+            }
+            int verdictStart = 0;
+            for (int i = 0; i <= arguments; ++i)
+            {
+                verdictStart = line.IndexOf(' ', verdictStart) + 1;
+            }
+            return line.Substring(0, verdictStart) + "1" + line.Substring(verdictStart + 1);
         }
 
         // Blank-separated fields; a quoted text (which holds blanks) is one field.

@@ -12,7 +12,10 @@ namespace Tovrak3Math
             Deviation = deviation;
         }
 
-        /// <summary>True when the rounded values differ by no more than the widened tolerance.</summary>
+        /// <summary>
+        /// True when the rounded values differ by no more than the widened tolerance; false whenever a value or
+        /// the tolerance is NaN or infinite.
+        /// </summary>
         public bool Passed { get; }
 
         /// <summary>

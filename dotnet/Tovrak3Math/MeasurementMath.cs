@@ -6,8 +6,8 @@ namespace Tovrak3Math
     /// <summary>
     /// Measurement arithmetic of the native tovrak3_math library: converter code words to values, and the
     /// absolute and percent tolerance checks. Every result is the native library's, bit for bit; this class
-    /// only passes arguments and reads results. All members are thread-safe and allocate nothing but the two
-    /// texts of <see cref="CheckPercent"/>.
+    /// only passes arguments and reads results, and fails a check whose arguments are not all finite numbers.
+    /// All members are thread-safe and allocate nothing but the two texts of <see cref="CheckPercent"/>.
     /// </summary>
     public static unsafe class MeasurementMath
     {
@@ -57,7 +57,9 @@ namespace Tovrak3Math
 
         /// <summary>
         /// Judges <paramref name="measured"/> against <paramref name="reference"/> with an absolute tolerance:
-        /// both rounded to seven significant digits, the tolerance widened by the factor 1.000000001.
+        /// both rounded to seven significant digits, the tolerance widened by the factor 1.000000001. A NaN or
+        /// infinite argument never passes (the C function passes what it cannot compare); the deviation is the
+        /// library's all the same.
         /// </summary>
         /// <param name="measured">the measured value</param>
         /// <param name="reference">the expected value</param>
@@ -67,13 +69,15 @@ namespace Tovrak3Math
         {
             double deviation;
             int failed = NativeMethods.CheckValueAbs(measured, reference, tolerance, &deviation);
-            return new AbsCheck(failed == 0, deviation);
+            bool judged = IsFinite(measured) && IsFinite(reference) && IsFinite(tolerance);
+            return new AbsCheck(failed == 0 && judged, deviation);
         }
 
         /// <summary>
         /// Judges <paramref name="measured"/> against <paramref name="reference"/> with a tolerance in percent
         /// of <paramref name="normValue"/>, at the resolution of the tolerance's two significant digits, and
-        /// gives the tolerance and the deviation as right-aligned report texts.
+        /// gives the tolerance and the deviation as right-aligned report texts. A NaN or infinite argument never
+        /// passes (the C function passes some of them); the texts are the library's all the same.
         /// </summary>
         /// <param name="normValue">the value that 100 percent stands for</param>
         /// <param name="reference">the expected value</param>
@@ -86,8 +90,12 @@ namespace Tovrak3Math
             byte* deviationText = stackalloc byte[TextBufferSize];
             int failed = NativeMethods.CheckValueProc(normValue, reference, measured, tolerance, toleranceText,
                                                       deviationText);
-            return new PercentCheck(failed == 0, AsciiText(toleranceText), AsciiText(deviationText));
+            bool judged = IsFinite(normValue) && IsFinite(reference) && IsFinite(measured) && IsFinite(tolerance);
+            return new PercentCheck(failed == 0 && judged, AsciiText(toleranceText), AsciiText(deviationText));
         }
+
+        // double.IsFinite is not in netstandard2.0.
+        private static bool IsFinite(double value) => !double.IsNaN(value) && !double.IsInfinity(value);
 
         private static void RequireRoom(int codes, int results)
         {

@@ -14,7 +14,10 @@ namespace Tovrak3Math
             DeviationText = deviationText;
         }
 
-        /// <summary>True when the deviation, at the tolerance's resolution, does not exceed the tolerance.</summary>
+        /// <summary>
+        /// True when the deviation, at the tolerance's resolution, does not exceed the tolerance; false whenever an
+        /// argument is NaN or infinite.
+        /// </summary>
         public bool Passed { get; }
 
         /// <summary>The tolerance as a right-aligned report text, leading blanks included: <c>"   1.5"</c>.</summary>

@@ -1,5 +1,6 @@
 /* The array loops of the Python package (see array_loops.h). They hold no
- * arithmetic of their own: every result is the export's. */
+ * arithmetic of their own: every result is the export's, except that an
+ * element with a NaN or an infinity among its inputs never passes. */
 #include "array_loops.h"
 
 #include <string.h>
@@ -14,6 +15,14 @@ static double load_double(const char *element) {
 
 static void store_double(char *element, double value) { memcpy(element, &value, sizeof value); }
 
+/* Neither a NaN nor an infinity: the exponent field is not all ones. Told by
+ * the bits, whatever the compiler's flags make of comparisons. */
+static int is_finite(double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return (bits & UINT64_C(0x7FF0000000000000)) != UINT64_C(0x7FF0000000000000);
+}
+
 void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count, const void *measured,
                                ptrdiff_t measuredStride, const void *reference, ptrdiff_t referenceStride,
                                const void *tolerance, ptrdiff_t toleranceStride, void *passed, ptrdiff_t passedStride,
@@ -23,9 +32,9 @@ void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count, const
     char *deviationAt = deviation;
     for (ptrdiff_t i = 0; i < count; ++i) {
         double deviationOut;
-        const int32_t verdict =
-            check(load_double(measuredAt), load_double(referenceAt), load_double(toleranceAt), &deviationOut);
-        *passedAt = verdict == 0;
+        const double m = load_double(measuredAt), r = load_double(referenceAt), t = load_double(toleranceAt);
+        const int32_t verdict = check(m, r, t, &deviationOut);
+        *passedAt = verdict == 0 && is_finite(m) && is_finite(r) && is_finite(t);
         store_double(deviationAt, deviationOut);
         measuredAt += measuredStride;
         referenceAt += referenceStride;
@@ -49,9 +58,10 @@ void tovrak3MathLoops_checkPercent(Tovrak3MathCheckProc check, ptrdiff_t count, 
          * cleared first ends in zero bytes, as numpy's byte strings do. */
         memset(toleranceTextAt, 0, TOVRAK3_MATH_LOOPS_TEXT_WIDTH);
         memset(deviationTextAt, 0, TOVRAK3_MATH_LOOPS_TEXT_WIDTH);
-        const int32_t verdict = check(load_double(normValueAt), load_double(referenceAt), load_double(measuredAt),
-                                      load_double(toleranceAt), toleranceTextAt, deviationTextAt);
-        *passedAt = verdict == 0;
+        const double n = load_double(normValueAt), r = load_double(referenceAt), m = load_double(measuredAt),
+                     t = load_double(toleranceAt);
+        const int32_t verdict = check(n, r, m, t, toleranceTextAt, deviationTextAt);
+        *passedAt = verdict == 0 && is_finite(n) && is_finite(r) && is_finite(m) && is_finite(t);
         normValueAt += normValueStride;
         referenceAt += referenceStride;
         measuredAt += measuredStride;

@@ -32,7 +32,10 @@ typedef int32_t (*Tovrak3MathCheckAbs)(double measured, double reference, double
 typedef int32_t (*Tovrak3MathCheckProc)(double normValue, double reference, double measured, double tolerance,
                                         void *toleranceText, char *deviationText);
 
-/* (measured, reference, tolerance) -> (passed: one byte, 1 = passed; deviation: binary64)
+/* Passed is the export's verdict 0, and 0 (failed) for any element with a NaN
+ * or an infinity among its inputs: what cannot be judged never passes.
+ *
+ * (measured, reference, tolerance) -> (passed: one byte, 1 = passed; deviation: binary64)
  * Operands are untyped: any element address of numpy's buffers. */
 TOVRAK3_MATH_LOOPS_EXPORT void tovrak3MathLoops_checkAbs(Tovrak3MathCheckAbs check, ptrdiff_t count,
                                                          const void *measured, ptrdiff_t measuredStride,

@@ -37,7 +37,9 @@ def test_check_abs_over_the_shared_cases():
     verdict = np.array([c[3] == "1" for c in cases])
     passed, deviations = tm.check_abs(measured, reference, tolerance)
     assert passed.dtype == np.bool_ and deviations.dtype == np.float64
-    np.testing.assert_array_equal(passed, ~verdict)
+    # The library's verdict, except that a NaN or an infinity never passes.
+    judged = np.isfinite(measured) & np.isfinite(reference) & np.isfinite(tolerance)
+    np.testing.assert_array_equal(passed, ~verdict & judged)
     np.testing.assert_array_equal(bits(deviations), bits(deviation))
 
 
@@ -49,7 +51,8 @@ def test_check_percent_over_the_shared_cases():
     arguments = [np.array([from_bits(c[i]) for c in cases]) for i in range(4)]
     passed, tolerance_texts, deviation_texts = tm.check_percent(*arguments)
     assert tolerance_texts.dtype == deviation_texts.dtype == np.dtype("S10")
-    np.testing.assert_array_equal(passed, [c[4] == "0" for c in cases])
+    judged = np.logical_and.reduce([np.isfinite(a) for a in arguments])
+    np.testing.assert_array_equal(passed, np.array([c[4] == "0" for c in cases]) & judged)
     assert tolerance_texts.tolist() == [c[5].encode("ascii") for c in cases]
     assert deviation_texts.tolist() == [c[6].encode("ascii") for c in cases]
 

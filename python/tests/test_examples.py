@@ -43,8 +43,10 @@ def run_example(script, *arguments, environment=None, status=0):
 def test_dask_workers_give_the_results_of_one_process(capture_folder, tmp_path):
     need("distributed")
     # Some demo captures fail: exit status 1, as the command line's when a row fails.
-    run_example("dask_captures.py", capture_folder, "--workers", "0", "-o", tmp_path / "one.json", status=1)
-    run_example("dask_captures.py", capture_folder, "--workers", "2", "-o", tmp_path / "dask.json", status=1)
+    run_example("dask_captures.py", capture_folder, "--full-scale", "10", "--workers", "0", "-o", tmp_path / "one.json",
+                status=1)
+    run_example("dask_captures.py", capture_folder, "--full-scale", "10", "--workers", "2", "-o", tmp_path / "dask.json",
+                status=1)
     one = json.loads((tmp_path / "one.json").read_text())
     spread = json.loads((tmp_path / "dask.json").read_text())
 
@@ -86,8 +88,8 @@ def test_report_plot_is_a_png_of_the_requested_size(tmp_path):
 
 
 @pytest.mark.parametrize("script, arguments", [
-    ("plot_capture.py", ["{folder}/odd.bin", "-o", "{folder}/report.png"]),
-    ("dask_captures.py", ["{folder}", "--workers", "0", "-o", "{folder}/results.json"]),
+    ("plot_capture.py", ["{folder}/odd.bin", "--full-scale", "10", "-o", "{folder}/report.png"]),
+    ("dask_captures.py", ["{folder}", "--full-scale", "10", "--workers", "0", "-o", "{folder}/results.json"]),
 ])
 def test_examples_refuse_a_bad_capture_in_one_line(tmp_path, script, arguments):
     if script == "plot_capture.py":
@@ -110,14 +112,14 @@ def test_dask_exits_0_when_every_capture_passed(tmp_path):
     volts = 5.0 * np.sin(np.arange(4096) * 2 * np.pi * 7 / 4096)
     (tmp_path / "good.bin").write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
     assert all(passed for passed, _ in captures.process_capture(str(tmp_path / "good.bin"), 10.0)["verdicts"].values())
-    run_example("dask_captures.py", tmp_path, "--workers", "0", status=0)
+    run_example("dask_captures.py", tmp_path, "--full-scale", "10", "--workers", "0", status=0)
 
 
 @pytest.mark.parametrize("script, arguments", [
     ("plot_capture.py", ["x.bin", "-o", "r.png", "--full-scale", "nan"]),
-    ("plot_capture.py", ["x.bin", "-o", "r.png", "--sample-rate", "0"]),
+    ("plot_capture.py", ["x.bin", "-o", "r.png", "--full-scale", "10", "--sample-rate", "0"]),
     ("dask_captures.py", [".", "--full-scale", "1_0"]),
-])
+], ids=["full scale nan", "sample rate 0", "full scale 1_0"])
 def test_examples_refuse_bad_arguments_in_one_line(script, arguments):
     if script == "plot_capture.py":
         need("matplotlib")
@@ -139,6 +141,7 @@ def test_report_figure_reads_as_a_report(tmp_path):
     volts = 0.2 + 5 * np.sin(np.arange(1000) * 2 * np.pi / 250)
     capture = tmp_path / "offset.bin"
     capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    os.utime(capture, (0, 1764581400))  # 2025-12-01 09:30:00 UTC
     figure, passed = plot_capture.report_figure(str(capture), 10.0, 1200, 800, sample_rate=50000.0, unit="V")
     assert not passed
     figure.canvas.draw()
@@ -154,13 +157,27 @@ def test_report_figure_reads_as_a_report(tmp_path):
     patches = {patch.get_label(): patch for patch in wave.patches}
     hues = [colors.rgb_to_hsv(patches[name].get_facecolor()[:3])[0] for name in ("DC level band", "peak band")]
     assert abs(hues[0] - hues[1]) > 0.2
-    # One row per quantity: its signed deviation, in the check's unit, and the result.
+    # One row per quantity: its signed deviation, in the check's unit, and the
+    # result with the measured value and the reference.
+    quantities = plot_capture.captures.measure(tm.translate(10.0, plot_capture.captures.read_capture(str(capture))))
     texts = [text.get_text() for axes in figure.axes[1:] for text in axes.texts]
-    assert texts[0].startswith("FAIL  deviation +0.2") and texts[0].endswith("tolerance ±0.05 V")
+    assert texts == [
+        "FAIL  measured %.7g V, reference 0 V\ndeviation %+.4g V, tolerance ±0.05 V" % (quantities["dc"],
+                                                                                    quantities["dc"]),
+        "PASS  measured %.7g V, reference 5 V\ndeviation 0.0 %%, tolerance 1.5 %% of full scale"
+        % quantities["amplitude"],
+        "PASS  measured %.7g V, reference 3.5355339 V\ndeviation 0.1 %%, tolerance 1.5 %% of full scale"
+        % quantities["rms"]]
     assert [axes.get_xlabel() for axes in figure.axes[1:]] == [
         "deviation / V", "deviation / % of full scale", "deviation / % of full scale"]
-    title = " ".join(text.get_text() for text in figure.texts)
-    assert "offset.bin: FAIL" in title and "CRC32=%s" % verified_crc() in title and tm.__version__ in title
+    # The title block: capture, verdict, date, full scale, library file and its CRC.
+    title = "\n".join(text.get_text() for text in figure.texts)
+    assert title == ("offset.bin: FAIL\n"
+                     "captured 2025-12-01 09:30:00 UTC; full scale 10 V, 50000 samples/s; 1000 samples\n"
+                     "judged by tovrak3_math %s, library %s CRC32=%s"
+                     % (tm.__version__, os.path.basename(tm.library_path()), verified_crc()))
+    figure, _ = plot_capture.report_figure(str(capture), 2.5, 1200, 800, unit="mA", date="2026-01-02 03:04")
+    assert figure.texts[1].get_text() == "captured 2026-01-02 03:04; full scale 2.5 mA; 1000 samples"
 
 
 def test_the_report_is_written_as_the_command_line_writes(tmp_path):
@@ -174,7 +191,55 @@ def test_the_report_is_written_as_the_command_line_writes(tmp_path):
     target.chmod(0o640)
     link = tmp_path / "latest.png"
     link.symlink_to(target)
-    run_example("plot_capture.py", capture, "-o", link, status=0)
+    run_example("plot_capture.py", capture, "--full-scale", "10", "-o", link, status=0)
     assert link.is_symlink() and target.read_bytes()[:4] == b"\x89PNG" and (target.stat().st_mode & 0o777) == 0o640
-    result = run_example("plot_capture.py", capture, "-o", capture, status=2)
+    (tmp_path / "sine.png").symlink_to(capture)
+    result = run_example("plot_capture.py", capture, "--full-scale", "10", "-o", tmp_path / "sine.png", status=2)
     assert "is also an input" in result.stderr and result.stderr.count("\n") == 1
+    target.chmod(0o440)
+    before = target.read_bytes()
+    result = run_example("plot_capture.py", capture, "--full-scale", "2", "-o", link, status=2)
+    assert "permission denied" in result.stderr and result.stderr.count("\n") == 1
+    assert target.read_bytes() == before and sorted(os.listdir(tmp_path / "reports")) == ["sine.png"]
+
+
+def sine_capture(folder):
+    volts = 5 * np.sin(np.arange(1000) * 2 * np.pi / 250)
+    capture = folder / "sine.bin"
+    capture.write_bytes(np.round(volts / 10 * 8192 + 8192).astype("<u2").tobytes())
+    return capture
+
+
+# -o's extension: the first bytes of the picture written.
+PICTURE_FORMATS = {"png": b"\x89PNG\r\n\x1a\n", "jpg": b"\xff\xd8\xff", "JPEG": b"\xff\xd8\xff", "svg": b"<?xml",
+                   "pdf": b"%PDF-"}
+
+
+@pytest.mark.parametrize("extension, start", PICTURE_FORMATS.items(), ids=PICTURE_FORMATS.keys())
+def test_the_picture_format_follows_the_extension(tmp_path, extension, start):
+    need("matplotlib")
+    output = tmp_path / ("report." + extension)
+    run_example("plot_capture.py", sine_capture(tmp_path), "--full-scale", "10", "-o", output, status=0)
+    data = output.read_bytes()
+    assert data.startswith(start)
+    if extension == "svg":
+        assert b"<svg" in data[:1000]
+
+
+@pytest.mark.parametrize("script, arguments, message", [
+    ("plot_capture.py", ["--full-scale", "10", "-o", "{folder}/report.gif"],
+     "'{folder}/report.gif': the picture's format follows the extension, which must be .png, .svg, .pdf, .jpg or .jpeg"),
+    ("plot_capture.py", ["--full-scale", "10", "-o", "{folder}/report"], "the picture's format follows the extension"),
+    ("plot_capture.py", ["-o", "{folder}/report.png"], "the following arguments are required: --full-scale"),
+    ("dask_captures.py", ["--workers", "0", "-o", "{folder}/results.json"],
+     "the following arguments are required: --full-scale"),
+], ids=["unknown extension", "no extension", "plot without full scale", "dask without full scale"])
+def test_examples_refuse_what_they_would_only_guess(tmp_path, script, arguments, message):
+    need("matplotlib" if script == "plot_capture.py" else "numpy")
+    capture = sine_capture(tmp_path)
+    target = str(capture) if script == "plot_capture.py" else str(tmp_path)
+    result = subprocess.run([sys.executable, os.path.join(EXAMPLES, script), target]
+                            + [a.format(folder=tmp_path) for a in arguments], capture_output=True, text=True)
+    assert result.returncode == 2 and result.stderr.count("\n") == 1, result.stderr
+    assert message.format(folder=tmp_path) in result.stderr
+    assert sorted(os.listdir(tmp_path)) == ["sine.bin"]

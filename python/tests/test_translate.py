@@ -99,8 +99,24 @@ def test_bad_code_words_raise_instead_of_wrapping(codes, error):
 
 
 def test_error_names_the_offending_word():
-    with pytest.raises(ValueError, match=r"70000 at index 2"):
+    with pytest.raises(ValueError, match=r"^translate: code word 70000 at index 2 lies outside 0 to 65535$"):
         tm.translate(10.0, [1, 2, 70000, 4])
+
+
+# Bad arguments: the function, the argument and its type.
+@pytest.mark.parametrize("function, arguments, message", [
+    (tm.translate, ("10", [0]), "translate: full_scale must be a number, not str"),
+    (tm.translate_float, (None, [0]), "translate_float: full_scale must be a number, not NoneType"),
+    (tm.translate, (10.0, "8192"), "translate: codes must be code words, whole numbers from 0 to 65535, not str"),
+    (tm.translate, (10.0, ["8192"]),
+     "translate: codes must be code words, whole numbers from 0 to 65535, not a list of dtype <U4"),
+    (tm.translate_float, (10.0, np.array([1j])),
+     "translate_float: codes must be code words, whole numbers from 0 to 65535, not an array of dtype complex128"),
+], ids=["full scale text", "full scale None", "codes text", "codes list of texts", "codes complex"])
+def test_bad_arguments_are_named_with_their_type(function, arguments, message):
+    with pytest.raises(TypeError) as error:
+        function(*arguments)
+    assert str(error.value) == message
 
 
 def test_contiguous_uint16_is_passed_without_a_copy():

@@ -91,19 +91,6 @@ def new_output(shape, dtype):
     return array
 
 
-def float64_operands(arguments):
-    """The arguments as arrays, refused (TypeError) unless numpy casts them to
-    float64 within their kind, as a ufunc's float64 loop would take them.
-    A Python number becomes a float64 by itself, whatever its size and
-    whichever numpy's rules for Python scalars (NEP 50) are."""
-    arrays = [np.float64(float(argument)) if type(argument) in (int, float) else np.asarray(argument)
-              for argument in arguments]
-    for array in arrays:
-        if not np.can_cast(array.dtype, np.float64, casting="same_kind"):
-            raise TypeError("expected numbers, got an array of dtype %s" % array.dtype)
-    return arrays
-
-
 def run(loop, export, inputs, outputs):
     """Calls `loop` over every block of the broadcast inputs (float64) and the
     outputs (C-contiguous arrays of the broadcast shape, filled in place)."""

@@ -2,23 +2,28 @@
 
 Both checks take scalars or whole arrays. When every argument is a Python
 or numpy number, one call of the library's export through ctypes judges it
-and the results are plain Python bool, float and str. Otherwise arrays and
-array-likes broadcast against each other as numpy ufuncs do; the
-per-element loop is compiled C (see _array_loops) and calls the same export
-of the same loaded library for each element, so every element is exactly
-what the scalar call gives.
+and the results are plain Python bool, float and str; this path needs no
+numpy. Otherwise arrays and array-likes broadcast against each other as
+numpy ufuncs do; the per-element loop is compiled C (see _array_loops) and
+calls the same export of the same loaded library for each element, so every
+element is exactly what the scalar call gives.
+
+What cannot be judged never passes: with a NaN or an infinity among the
+inputs, passed is False, whatever the library's verdict (which for the C
+interface is "within tolerance" whenever a comparison with a NaN is
+unordered). The deviation and the texts stay the library's.
 """
 import ctypes
+import math
 
-import numpy as np
-
-from ._array_loops import TEXT_DTYPE, float64_operands, loops, new_output, run
+from . import _numpy
 from ._loader import library
 
-
-
-# Numbers that take the one-call path; anything else goes through numpy.
-_NUMBERS = (int, float, np.integer, np.floating)
+# Numbers that take the one-call path; anything else is an array.
+if _numpy.numpy is None:
+    _NUMBERS = (int, float)
+else:
+    _NUMBERS = (int, float, _numpy.numpy.integer, _numpy.numpy.floating)
 # Room for a report text and its zero byte when one call writes it.
 _TEXT_BUFFER_SIZE = 16
 
@@ -31,20 +36,57 @@ def _numbers(*arguments):
     return True
 
 
+def _array_like(argument):
+    """A sequence or an array of some library, rather than one value."""
+    if isinstance(argument, (str, bytes, bytearray)):
+        return False
+    return any(hasattr(argument, name) for name in ("__len__", "__iter__", "__array__", "__array_interface__"))
+
+
+def _refused(function, name, what):
+    return TypeError("%s: %s must be a number or an array of numbers, not %s" % (function, name, what))
+
+
+def _operands(function, names, arguments):
+    """The arguments as float64 arrays (a Python number becomes a float64 by
+    itself, whatever its size and whichever numpy's rules for Python scalars,
+    NEP 50, are). Refused with TypeError naming the argument and its type
+    unless numpy casts it to float64 within its kind, as a ufunc's float64
+    loop would take it; ImportError when numpy, needed for arrays, is not
+    installed."""
+    for name, argument in zip(names, arguments):
+        if not isinstance(argument, _NUMBERS) and not _array_like(argument):
+            raise _refused(function, name, type(argument).__name__)
+    np = _numpy.required(function)
+    arrays = []
+    for name, argument in zip(names, arguments):
+        array = np.float64(float(argument)) if type(argument) in (int, float) else np.asarray(argument)
+        if not np.can_cast(array.dtype, np.float64, casting="same_kind"):
+            what = "an array" if isinstance(argument, np.ndarray) else "a %s" % type(argument).__name__
+            raise _refused(function, name, "%s of dtype %s" % (what, array.dtype))
+        arrays.append(array)
+    return arrays
+
+
 def check_abs(measured, reference, tolerance):
     """Absolute check at seven significant digits.
 
     Returns (passed, deviation): passed is True when the two values, each
     rounded to seven significant digits, differ by no more than `tolerance`
-    (widened by the factor 1.000000001); deviation is their absolute
-    difference. For arrays: a bool array and a float64 array of the
-    broadcast shape."""
+    (widened by the factor 1.000000001), and False whenever any of the three
+    is a NaN or an infinity; deviation is the absolute difference of the
+    rounded values, as the library gives it (a NaN or an infinity among
+    them too). For arrays (numpy needed): a bool array and a float64 array
+    of the broadcast shape."""
     if _numbers(measured, reference, tolerance):
+        measured, reference, tolerance = float(measured), float(reference), float(tolerance)
         deviation = ctypes.c_double()
-        verdict = library().tovrak3Math_povCheckValueAbs(
-            float(measured), float(reference), float(tolerance), ctypes.byref(deviation))
-        return verdict == 0, deviation.value
-    inputs = float64_operands((measured, reference, tolerance))
+        verdict = library().tovrak3Math_povCheckValueAbs(measured, reference, tolerance, ctypes.byref(deviation))
+        passed = verdict == 0 and math.isfinite(measured) and math.isfinite(reference) and math.isfinite(tolerance)
+        return passed, deviation.value
+    inputs = _operands("check_abs", ("measured", "reference", "tolerance"), (measured, reference, tolerance))
+    from ._array_loops import loops, new_output, run
+    np = _numpy.numpy
     shape = np.broadcast(*inputs).shape
     passed = new_output(shape, np.bool_)
     deviation = new_output(shape, np.float64)
@@ -59,18 +101,27 @@ def check_percent(norm_value, reference, measured, tolerance):
     """Check with a tolerance in percent of `norm_value`, at the resolution of
     the tolerance's two significant digits.
 
-    Returns (passed, tolerance_text, deviation_text): the texts are the
-    right-aligned report texts of the tolerance and of the signed deviation
-    in percent, such as "   1.5" and "  -2.0". For arrays: a bool array and
-    two arrays of TEXT_DTYPE (byte strings of up to TEXT_WIDTH bytes) of the
-    broadcast shape."""
+    Returns (passed, tolerance_text, deviation_text): passed is False
+    whenever any of the four is a NaN or an infinity, else the library's
+    verdict; the texts are the library's right-aligned report texts of the
+    tolerance and of the signed deviation in percent, such as "   1.5" and
+    "  -2.0". For arrays (numpy needed): a bool array and two arrays of
+    TEXT_DTYPE (byte strings of up to TEXT_WIDTH bytes) of the broadcast
+    shape."""
     if _numbers(norm_value, reference, measured, tolerance):
+        norm_value, reference = float(norm_value), float(reference)
+        measured, tolerance = float(measured), float(tolerance)
         tolerance_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
         deviation_text = ctypes.create_string_buffer(_TEXT_BUFFER_SIZE)
         verdict = library().tovrak3Math_povCheckValueProc(
-            float(norm_value), float(reference), float(measured), float(tolerance), tolerance_text, deviation_text)
-        return verdict == 0, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
-    inputs = float64_operands((norm_value, reference, measured, tolerance))
+            norm_value, reference, measured, tolerance, tolerance_text, deviation_text)
+        passed = (verdict == 0 and math.isfinite(norm_value) and math.isfinite(reference)
+                  and math.isfinite(measured) and math.isfinite(tolerance))
+        return passed, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
+    inputs = _operands("check_percent", ("norm_value", "reference", "measured", "tolerance"),
+                       (norm_value, reference, measured, tolerance))
+    from ._array_loops import TEXT_DTYPE, loops, new_output, run
+    np = _numpy.numpy
     shape = np.broadcast(*inputs).shape
     # Each text is one byte string of TEXT_WIDTH bytes: the loop has the
     # library write straight into it.

@@ -3,15 +3,17 @@
 A translation needs no loop of its own: the library's export takes a whole
 block of contiguous code words, so the code words (converted once when they
 are not a contiguous uint16 array) and the results go to it in one ctypes
-call (in pieces its 32-bit count holds).
+call (in pieces its 32-bit count holds). Code words and results are numpy
+arrays: without numpy a translation raises ImportError saying so.
 """
 import ctypes
 import functools
+import numbers
 
-import numpy as np
-
-from ._array_loops import new_output
+from . import _numpy
 from ._loader import library
+
+np = _numpy.numpy
 
 # The export's count is an int32.
 _LARGEST_CALL = 2**31 - 1
@@ -32,31 +34,37 @@ def block_exports():
             by_address(loaded.tovrak3Math_translateResultsFloat, ctypes.c_float))
 
 
-def code_words(codes):
+def code_words(codes, function="translate"):
     """`codes` as a C-contiguous uint16 array, copied only when it must be.
 
     Values that are not whole numbers from 0 to 65535 raise ValueError rather
-    than wrap around; non-numeric data raises TypeError.
+    than wrap around; non-numeric data raises TypeError naming `function`,
+    the argument and its type.
     """
     array = np.asarray(codes)
     if array.dtype != np.uint16:
-        array = _convert(array)
+        array = _convert(array, codes, function)
     return np.ascontiguousarray(array)
 
 
-def _convert(array):
+def _convert(array, codes, function):
     if array.dtype.kind not in "iuf":
-        raise TypeError("code words must be integers from 0 to 65535, not dtype %s" % array.dtype)
+        if array.ndim == 0 or isinstance(codes, (str, bytes)):
+            what = type(codes).__name__
+        else:
+            what = "%s of dtype %s" % ("an array" if isinstance(codes, np.ndarray) else "a " + type(codes).__name__,
+                                       array.dtype)
+        raise TypeError("%s: codes must be code words, whole numbers from 0 to 65535, not %s" % (function, what))
     if array.size:
         if array.dtype.kind == "f":
             bad = ~np.isfinite(array) | (array != np.floor(array))
             if bad.any():
-                raise ValueError("code word %r at index %s is not a whole number"
-                                 % (array[bad][0].item(), _first_index(bad)))
+                raise ValueError("%s: code word %r at index %s is not a whole number"
+                                 % (function, array[bad][0].item(), _first_index(bad)))
         bad = (array < 0) | (array > 65535)
         if bad.any():
-            raise ValueError("code word %r at index %s lies outside 0 to 65535"
-                             % (array[bad][0].item(), _first_index(bad)))
+            raise ValueError("%s: code word %r at index %s lies outside 0 to 65535"
+                             % (function, array[bad][0].item(), _first_index(bad)))
     return array.astype(np.uint16)
 
 
@@ -68,6 +76,7 @@ def _first_index(mask):
 def _results_array(out, shape, result_type):
     """`out` when it can take the results in place, else a new array."""
     if out is None:
+        from ._array_loops import new_output
         return new_output(shape, result_type)
     if not isinstance(out, np.ndarray):
         raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
@@ -80,8 +89,15 @@ def _results_array(out, shape, result_type):
     return out
 
 
-def _translate(export, full_scale, codes, out, result_type):
-    words = code_words(codes)
+def _full_scale(function, full_scale):
+    """The full scale as a float; TypeError naming it unless it is a real number."""
+    if not isinstance(full_scale, numbers.Real):
+        raise TypeError("%s: full_scale must be a number, not %s" % (function, type(full_scale).__name__))
+    return float(full_scale)
+
+
+def _translate(function, export, full_scale, codes, out, result_type):
+    words = code_words(codes, function)
     results = _results_array(out, words.shape, result_type)
     if out is not None and np.shares_memory(results, words):
         raise ValueError("out overlaps the code words")
@@ -102,17 +118,23 @@ def _float32(full_scale):
 
 
 def translate(full_scale, codes, out=None):
-    """Code words (any array-like of whole numbers 0 to 65535) to float64
-    values in the unit of `full_scale`: full_scale * (k - 8192) / 8192 with
-    k = code & 0x3FFF, correctly rounded. The result has the shape of `codes`.
+    """Code words (any array-like of whole numbers 0 to 65535) to a numpy
+    float64 array of values in the unit of `full_scale`:
+    full_scale * (k - 8192) / 8192 with k = code & 0x3FFF, correctly
+    rounded. The result has the shape of `codes`. Needs numpy: without it,
+    ImportError.
 
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
     allocated."""
-    return _translate(block_exports()[0], float(full_scale), codes, out, np.float64)
+    full_scale = _full_scale("translate", full_scale)
+    _numpy.required("translate")
+    return _translate("translate", block_exports()[0], full_scale, codes, out, np.float64)
 
 
 def translate_float(full_scale, codes, out=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
-    return _translate(block_exports()[1], float(_float32(full_scale)), codes, out, np.float32)
+    full_scale = _full_scale("translate_float", full_scale)
+    _numpy.required("translate_float")
+    return _translate("translate_float", block_exports()[1], float(_float32(full_scale)), codes, out, np.float32)

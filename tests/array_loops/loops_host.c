@@ -1,7 +1,8 @@
 /* A C host of the Python package's array loops: loads the library file and
  * the loops file by path, as the package does, hands the loops the
  * library's exports and checks every element against a direct call of the
- * export: verdicts equal, deviations bit for bit, texts byte for byte with
+ * export: passed where the export's verdict is 0 and no input is a NaN or an
+ * infinity, deviations bit for bit, texts byte for byte with
  * zero bytes to the end of their rows. Operands contiguous, broadcast (stride
  * zero), strided and reversed, as numpy's iterator hands them out. On
  * Windows it runs under wine against the DLLs the wheels carry.
@@ -55,6 +56,8 @@ static double from_bits(uint64_t bits) {
     return value;
 }
 
+static int is_finite(double value) { return value - value == 0.0; }
+
 static int failures = 0;
 
 static void fail(const char *what, int element) {
@@ -91,7 +94,9 @@ static void test_check_abs(Tovrak3MathCheckAbs check, CheckAbsLoop loop) {
     for (int i = 0; i < COUNT; ++i) {
         double deviation;
         const int32_t verdict = check(measured[COUNT - 1 - i], reference_one, tolerance_strided[2 * i], &deviation);
-        if (passed[i] != (verdict == 0)) fail("check_abs verdict", i);
+        const int judged =
+            is_finite(measured[COUNT - 1 - i]) && is_finite(reference_one) && is_finite(tolerance_strided[2 * i]);
+        if (passed[i] != (verdict == 0 && judged)) fail("check_abs verdict", i);
         if (memcmp(&deviation, &deviation_strided[3 * i], sizeof deviation) != 0) fail("check_abs deviation", i);
     }
 }
@@ -115,7 +120,8 @@ static void test_check_percent(Tovrak3MathCheckProc check, CheckPercentLoop loop
         char tolerance_text[WIDTH] = {0}, deviation_text[WIDTH] = {0};
         const int32_t verdict =
             check(norm_value[i], reference[i], measured[i], tolerance_one, tolerance_text, deviation_text);
-        if (passed[2 * i] != (verdict == 0)) fail("check_percent verdict", i);
+        const int judged = is_finite(norm_value[i]) && is_finite(reference[i]) && is_finite(measured[i]);
+        if (passed[2 * i] != (verdict == 0 && judged)) fail("check_percent verdict", i);
         if (memcmp(tolerance_text, &tolerance_rows[i * WIDTH], WIDTH) != 0) fail("check_percent tolerance text", i);
         if (memcmp(deviation_text, &deviation_rows[i * (WIDTH + 3)], WIDTH) != 0) {
             fail("check_percent deviation text", i);

@@ -82,7 +82,10 @@ def test_wheel_tags_say_any_python_3_one_platform(wheel):
     with open(os.path.join(unpacked, "tovrak3_math-1.0.dist-info", "METADATA")) as f:
         metadata = email.parser.Parser().parse(f)
     assert metadata["Requires-Python"] == ">=3.9"
-    assert "numpy (>=1.19)" in metadata.get_all("Requires-Dist")
+    # numpy only for arrays: the scalar checks install and run without it.
+    numpy = [r.translate({ord(c): None for c in " ()"}).replace('"', "'")
+             for r in metadata.get_all("Requires-Dist") if r.startswith("numpy")]
+    assert "numpy>=1.19;extra=='arrays'" in numpy and all(";extra==" in r for r in numpy)
     # Everything in the package folder itself: no .data/ scheme folders.
     assert sorted(os.listdir(unpacked)) == ["tovrak3_math", "tovrak3_math-1.0.dist-info"]
 
