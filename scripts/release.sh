@@ -5,8 +5,9 @@
 #
 #   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files
 #   libtovrak3-math1_1.0_<arch>.deb       Debian: the library in /usr/lib/<multiarch triplet>/
-#   libtovrak3-math-dev_1.0_<arch>.deb    Debian: header, .so link, CMake and pkg-config files
-#   tovrak3-math_1.0_<arch>.deb           Debian: the command line program (when built)
+#   libtovrak3-math-dev_1.0_<arch>.deb    Debian: header, .so link, CMake and pkg-config files,
+#                                         Pascal unit
+#   tovrak3-math_1.0_<arch>.deb           Debian: the command line program (when built), the case table
 #   linux-<arch>/libtovrak3_math.so.1.0   the Linux library file as the packages hold it
 #       for each Debian architecture: amd64, i386, arm64, armhf, ppc64el, s390x, riscv64
 #   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
