@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Unpacks the .deb of each Linux processor in a release folder with
-# `dpkg-deb -x` and builds the consumer project (tests/consumer) against it
-# through find_package with that processor's compiler; runs it under the
-# processor's emulator (natively on x86-64; qemu-user elsewhere, 32-bit x86
-# included, since not every x86-64 kernel runs 32-bit programs), the library
-# found through LD_LIBRARY_PATH as a user of an unpacked prefix finds it.
+# The Debian packages of each Linux processor in a release folder:
+#  - lintian on every .deb; an error, or a warning not accepted below, fails;
+#  - their control fields (Architecture, Multi-Arch) and where the library lies
+#    (/usr/lib/<multiarch triplet>/);
+#  - the runtime and development packages unpacked together with
+#    `dpkg-deb -x`, and the consumer project (tests/consumer) built against
+#    them through find_package with that processor's compiler; run under the
+#    processor's emulator (natively on x86-64; qemu-user elsewhere, 32-bit x86
+#    included, since not every x86-64 kernel runs 32-bit programs), the
+#    library found through LD_LIBRARY_PATH.
+# Installed side by side (amd64 and i386): scripts/test-debian-multiarch.sh.
 #   scripts/check-linux-packages.sh RELEASE_DIR
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -16,36 +21,65 @@ release=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Debian's architecture, the toolchain file (-: the build machine's
-# compiler), qemu-user and the target's library root for it (-: native).
+"$source_dir/scripts/ensure-packages.sh" lintian
+# Warnings lintian may give that are accepted, each for its reason (none yet).
+accepted_warnings=()
+suppressed=$(IFS=,; echo "${accepted_warnings[*]}")
+if ! lintian --fail-on error,warning ${suppressed:+--suppress-tags "$suppressed"} "$release"/*.deb; then
+    echo "FAIL: lintian finds errors or warnings in the .deb files (above)" >&2
+    exit 1
+fi
+echo "lintian: $(find "$release" -maxdepth 1 -name '*.deb' | wc -l) packages without error or warning"
+
+# Debian's architecture, its multiarch triplet, the toolchain file (-: the
+# build machine's compiler), qemu-user and the target's library root for it
+# (-: native).
 platforms=(
-    "amd64 - - -"
-    "i386 toolchain-i686-linux-gnu.cmake qemu-i386 /"
-    "arm64 toolchain-aarch64-linux-gnu.cmake qemu-aarch64 /usr/aarch64-linux-gnu"
-    "armhf toolchain-arm-linux-gnueabihf.cmake qemu-arm /usr/arm-linux-gnueabihf"
-    "ppc64el toolchain-powerpc64le-linux-gnu.cmake qemu-ppc64le /usr/powerpc64le-linux-gnu"
-    "s390x toolchain-s390x-linux-gnu.cmake qemu-s390x /usr/s390x-linux-gnu"
-    "riscv64 toolchain-riscv64-linux-gnu.cmake qemu-riscv64 /usr/riscv64-linux-gnu"
+    "amd64 x86_64-linux-gnu - - -"
+    "i386 i386-linux-gnu toolchain-i686-linux-gnu.cmake qemu-i386 /"
+    "arm64 aarch64-linux-gnu toolchain-aarch64-linux-gnu.cmake qemu-aarch64 /usr/aarch64-linux-gnu"
+    "armhf arm-linux-gnueabihf toolchain-arm-linux-gnueabihf.cmake qemu-arm /usr/arm-linux-gnueabihf"
+    "ppc64el powerpc64le-linux-gnu toolchain-powerpc64le-linux-gnu.cmake qemu-ppc64le /usr/powerpc64le-linux-gnu"
+    "s390x s390x-linux-gnu toolchain-s390x-linux-gnu.cmake qemu-s390x /usr/s390x-linux-gnu"
+    "riscv64 riscv64-linux-gnu toolchain-riscv64-linux-gnu.cmake qemu-riscv64 /usr/riscv64-linux-gnu"
 )
 for platform in "${platforms[@]}"; do
-    read -r arch toolchain emulator root <<<"$platform"
-    deb=$release/tovrak3-math_1.0_$arch.deb
-    [ -f "$deb" ] || { echo "FAIL: $release holds no $(basename "$deb")" >&2; exit 1; }
-    label=$(dpkg-deb -f "$deb" Architecture)
-    [ "$label" = "$arch" ] || { echo "FAIL: $(basename "$deb") says Architecture: $label" >&2; exit 1; }
-    prefix=$work/$arch/root/usr
+    read -r arch triplet toolchain emulator root <<<"$platform"
     mkdir -p "$work/$arch/root"
-    dpkg-deb -x "$deb" "$work/$arch/root"
-    python3 "$source_dir/tools/crc_stamp.py" verify "$prefix/lib/libtovrak3_math.so.1.0" >/dev/null
+    for package in libtovrak3-math1 libtovrak3-math-dev; do
+        deb=$release/${package}_1.0_$arch.deb
+        [ -f "$deb" ] || { echo "FAIL: $release holds no $(basename "$deb")" >&2; exit 1; }
+        fields="$(dpkg-deb -f "$deb" Architecture) $(dpkg-deb -f "$deb" Multi-Arch)"
+        [ "$fields" = "$arch same" ] || { echo "FAIL: $(basename "$deb") says Architecture, Multi-Arch: $fields" >&2; exit 1; }
+        dpkg-deb -x "$deb" "$work/$arch/root"
+    done
+    prefix=$work/$arch/root/usr
+    libdir=$prefix/lib/$triplet
+    python3 "$source_dir/tools/crc_stamp.py" verify "$libdir/libtovrak3_math.so.1.0" >/dev/null
+    listing=$(dpkg-deb -c "$release/libtovrak3-math1_1.0_$arch.deb")
+    grep -q " ./usr/lib/$triplet/libtovrak3_math.so.1 -> " <<<"$listing" ||
+        { echo "FAIL: libtovrak3-math1_1.0_$arch.deb has no link libtovrak3_math.so.1 in /usr/lib/$triplet" >&2; exit 1; }
+    # The program's package: the case table the library reproduces.
+    program=$release/tovrak3-math_1.0_$arch.deb
+    [ -f "$program" ] || { echo "FAIL: $release holds no $(basename "$program")" >&2; exit 1; }
+    dpkg-deb -x "$program" "$work/$arch/root"
+    cmp -s "$prefix/share/tovrak3-math/shared_cases.txt" "$source_dir/tests/data/shared_cases.txt" ||
+        { echo "FAIL: $(basename "$program") lacks the case table (share/tovrak3-math/shared_cases.txt)" >&2; exit 1; }
 
-    options=(-Dtovrak3_math_DIR="$prefix/lib/cmake/tovrak3_math" -DCMAKE_BUILD_TYPE=Release)
+    # pkg-config, from the multiarch folder, names that folder and the header's.
+    pc_libdir=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=libdir tovrak3_math)
+    pc_includedir=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=includedir tovrak3_math)
+    [ "$(realpath "$pc_libdir")" = "$libdir" ] && [ "$(realpath "$pc_includedir")" = "$prefix/include" ] ||
+        { echo "FAIL: $arch: tovrak3_math.pc names $pc_libdir and $pc_includedir" >&2; exit 1; }
+
+    options=(-Dtovrak3_math_DIR="$libdir/cmake/tovrak3_math" -DCMAKE_BUILD_TYPE=Release)
     [ "$toolchain" = - ] || options+=(--toolchain "$source_dir/cmake/$toolchain")
     cmake -S "$source_dir/tests/consumer" -B "$work/$arch/build" "${options[@]}" >/dev/null
     cmake --build "$work/$arch/build" >/dev/null
     run=("$work/$arch/build/consumer")
     [ "$emulator" = - ] || run=("$emulator" -L "$root" "${run[@]}")
-    if ! output=$(LD_LIBRARY_PATH="$prefix/lib" "${run[@]}" 2>&1); then
-        echo "FAIL: $arch: the consumer built against the unpacked .deb: $output" >&2
+    if ! output=$(LD_LIBRARY_PATH="$libdir" "${run[@]}" 2>&1); then
+        echo "FAIL: $arch: the consumer built against the unpacked .deb files: $output" >&2
         exit 1
     fi
     echo "$arch: $output"

@@ -6,8 +6,10 @@
 #     difference diffoscope explains it and the script fails;
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
 #     the mingw-w64 way, by hand and through CMake's find_package, under wine;
-#  4. each Linux .deb unpacked and used by the consumer project built for its
-#     processor, under qemu-user;
+#  4. each Linux .deb checked by lintian, unpacked and used by the consumer
+#     project built for its processor, under qemu-user; the amd64 and i386
+#     packages installed side by side in a Debian chroot and used by a 64-bit
+#     and a 32-bit host;
 #  5. the NuGet package restored from the release folder by a .NET program,
 #     which runs with the package's own Linux library file;
 #  6. the Python wheels and sdist checked, and the Linux wheels tested on
@@ -25,9 +27,10 @@ apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
     wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
     zip unzip git cmake make g++ python3 \
     python3-setuptools python3-wheel python3-pip python3-dev python3-numpy >/dev/null
-# The Linux library of every tested processor, and qemu-user to run its consumer.
-scripts/ensure-packages.sh g++-12-multilib g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
-    g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user
+# The Linux library of every tested processor (-m32 needs the 32-bit kernel
+# headers too), qemu-user to run its consumer, lintian for the .deb files.
+scripts/ensure-packages.sh g++-12-multilib linux-libc-dev:i386 g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
+    g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user lintian
 
 # Wine's 32-bit loader runs under qemu-i386 where the kernel runs no 32-bit programs.
 scripts/enable-i386-programs.sh
@@ -43,6 +46,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 first=$work/a/tovrak3_math
 second=$work/another/directory/tovrak3_math
+# The Debian chroot of step 4, made meanwhile (mostly a download).
+scripts/test-debian-multiarch.sh --prepare >"$work/debian-chroot.log" 2>&1 &
+debian_chroot=$!
 for clone in "$first" "$second"; do
     git clone -q --no-local --no-checkout . "$clone"
     git -C "$clone" checkout -q "$commit"
@@ -69,8 +75,14 @@ if [ -d build/windows-release/wineprefix ]; then
 fi
 scripts/check-windows-packages.sh "$work/first-files"
 
-# 4. The Linux packages of every processor, unpacked and used.
+# 4. The Linux packages of every processor, checked, unpacked and used; the
+# amd64 and i386 ones installed together.
 scripts/check-linux-packages.sh "$work/first-files"
+if ! wait "$debian_chroot"; then
+    cat "$work/debian-chroot.log" >&2
+    exit 1
+fi
+scripts/test-debian-multiarch.sh "$work/first-files"
 
 # 5. The NuGet package as its users meet it.
 scripts/run-dotnet-consumer.sh "$work/first-files" "$work/dotnet-consumer"

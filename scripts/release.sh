@@ -4,7 +4,10 @@
 #   scripts/release.sh OUTDIR        (or ./dev release [OUTDIR])
 #
 #   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files
-#   tovrak3-math_1.0_<arch>.deb           the same for Debian, installed under /usr
+#   libtovrak3-math1_1.0_<arch>.deb       Debian: the library in /usr/lib/<multiarch triplet>/
+#   libtovrak3-math-dev_1.0_<arch>.deb    Debian: header, .so link, CMake and pkg-config files,
+#                                         Pascal unit
+#   tovrak3-math_1.0_<arch>.deb           Debian: the command line program (when built), the case table
 #   linux-<arch>/libtovrak3_math.so.1.0   the Linux library file as the packages hold it
 #       for each Debian architecture: amd64, i386, arm64, armhf, ppc64el, s390x, riscv64
 #   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
@@ -16,6 +19,11 @@
 #                                    with the library file above and its array loops
 #   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
+#   shared_cases.txt                 the table of cases every build reproduces (also in
+#                                    every package above), its version on the first line
+#
+# TOVRAK3_MATH_MAINTAINER="Name <address>" sets the Debian packages'
+# Maintainer (scripts/build-debian-packages.sh has the default).
 #
 # The bytes depend on the commit only: time stamps are the commit's
 # (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
@@ -51,15 +59,18 @@ build() {
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$tree/bin" >/dev/null
     cmake --build "$tree" -j"$jobs" >/dev/null
     (cd "$tree" && cpack -B "$tree/packages" >/dev/null)
-    find "$tree/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
-        -exec cp {} "$out"/ \;
+    find "$tree/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.zip' \) -exec cp {} "$out"/ \;
+    # The Debian packages last: their script configures the tree for /usr.
+    if [ -n "${3:-}" ]; then
+        scripts/build-debian-packages.sh "$tree" "$3" "$out"
+    fi
 }
 
 # Linux: each processor the project tests, by its preset and Debian's name.
 linux_platforms=(release:amd64 i686-linux:i386 aarch64-linux:arm64 armhf-linux:armhf ppc64le-linux:ppc64el
                  s390x-linux:s390x riscv64-linux:riscv64)
 for platform in "${linux_platforms[@]}"; do
-    build "${platform%%:*}" "linux-${platform#*:}"
+    build "${platform%%:*}" "linux-${platform#*:}" "${platform#*:}"
 done
 build windows-release win32
 build windows-x64-release win64
@@ -91,6 +102,7 @@ wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loop
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null
+cp tests/data/shared_cases.txt "$out/"
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)

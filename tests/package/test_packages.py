@@ -1,4 +1,5 @@
-"""The archives CPack makes: what they hold, and that what they hold works.
+"""The .tar.gz CPack makes: what it holds, and that what it holds works.
+(The Debian packages: scripts/check-linux-packages.sh on a release folder.)
 
 Run by ctest with CPACK_COMMAND, CPACK_CONFIG, PACKAGE_OUTPUT_DIR,
 CRC_STAMP and LIBRARY_FILE_NAME in the environment.
@@ -20,7 +21,7 @@ def run(*command, **kwargs):
 
 @pytest.fixture(scope="module")
 def output_dir():
-    """Makes the .tar.gz and the .deb once for the whole module."""
+    """Makes the .tar.gz once for the whole module."""
     directory = os.environ["PACKAGE_OUTPUT_DIR"]
     shutil.rmtree(directory, ignore_errors=True)
     run(os.environ["CPACK_COMMAND"], "--config", os.environ["CPACK_CONFIG"], "-B", directory)
@@ -40,15 +41,10 @@ def unpack_tar_gz(directory, target):
     return os.path.join(target, top)
 
 
-def unpack_deb(directory, target):
-    run("dpkg-deb", "-x", only_file(directory, ".deb"), target)
-    return os.path.join(target, "usr")
-
-
-@pytest.fixture(params=[unpack_tar_gz, unpack_deb], ids=["tar.gz", "deb"])
-def unpacked_prefix(request, output_dir, tmp_path):
-    """The install prefix as it lies inside one archive."""
-    return request.param(output_dir, str(tmp_path))
+@pytest.fixture
+def unpacked_prefix(output_dir, tmp_path):
+    """The install prefix as it lies inside the archive."""
+    return unpack_tar_gz(output_dir, str(tmp_path))
 
 
 @pytest.mark.parametrize("path", [
@@ -85,9 +81,3 @@ def test_pkg_config_file_follows_the_unpacked_tree(unpacked_prefix):
     assert os.path.isfile(os.path.join(cflags[0][2:], "tovrak3_math.h"))
     libdir = run("pkg-config", "--variable=libdir", "tovrak3_math", env=environment).stdout.strip()
     assert os.path.samefile(libdir, os.path.join(unpacked_prefix, LIBDIR))
-
-
-def test_deb_control_fields(output_dir):
-    deb = only_file(output_dir, ".deb")
-    fields = {field: run("dpkg-deb", "-f", deb, field).stdout.strip() for field in ("Package", "Version", "Depends")}
-    assert fields == {"Package": "tovrak3-math", "Version": "1.0", "Depends": "libc6"}
