@@ -2,10 +2,17 @@
 
 #include <fast_float/fast_float.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <system_error>
+
+// fast_float multiplies or divides two exact binary64 values on its fast
+// path: in the x87's wider format that result would be rounded twice.
+#if (defined(__i386__) || defined(_M_IX86)) && FLT_EVAL_METHOD != 0
+#error "32-bit x86 builds take binary64 arithmetic from SSE2 (-msse2 -mfpmath=sse)"
+#endif
 
 namespace tovrak3_cli {
 

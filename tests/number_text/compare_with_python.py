@@ -126,8 +126,33 @@ FIXED_TEXTS = [
 ALPHABET = "0123456789.eE+-, xn\t_"
 
 
+def rounded(whole, bits):
+    """A positive integer rounded to `bits` significant bits, ties to even."""
+    shift = whole.bit_length() - bits
+    if shift <= 0:
+        return whole
+    kept, rest = whole >> shift, whole & ((1 << shift) - 1)
+    half = 1 << (shift - 1)
+    if rest > half or (rest == half and kept & 1):
+        kept += 1
+    return kept << shift
+
+
+def twice_rounded_products(rng, count):
+    """Texts "We P" (W below 2^53, P up to 22: one exact multiplication of
+    binary64 values) whose product rounds otherwise when first rounded to the
+    x87's 64 bits, the trap of a conversion done in its wider format."""
+    texts = []
+    while len(texts) < count:
+        power, whole = rng.randint(4, 22), rng.randrange(1, 1 << 53)
+        product = whole * 10 ** power
+        if rounded(product, 53) != rounded(rounded(product, 64), 53):
+            texts.append("%de%d" % (whole, power))
+    return texts
+
+
 def parse_cases(rng, count):
-    texts = list(FIXED_TEXTS)
+    texts = list(FIXED_TEXTS) + twice_rounded_products(rng, 64)
     while len(texts) < count:
         kind = rng.randrange(8)
         if kind == 0:
