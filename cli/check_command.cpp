@@ -25,11 +25,9 @@ enum class Check { absolute, percent };
 
 // A quantity the check takes: read from a column, or one value for all rows.
 struct Quantity {
-    Quantity(const char* quantity_name, bool constant_allowed)
-        : name(quantity_name), may_be_constant(constant_allowed) {}
-    const char* name;      // its default column, and its column in the output
-    bool may_be_constant;  // the measured value is always a column
-    std::string column;    // --NAME-column
+    const char* name = nullptr;    // its default column, and its column in the output
+    bool may_be_constant = false;  // the measured value is always a column
+    std::string column;            // --NAME-column
     bool column_given = false;
     double constant = 0;  // --NAME
     bool constant_given = false;
@@ -89,9 +87,12 @@ Layout lay_out(std::vector<Quantity>& quantities, const std::vector<const char*>
         if (count(column) == 0) {
             std::string columns;
             for (const std::string& existing : header) {
-                columns += (columns.empty() ? "" : ", ") + quoted(existing);
+                columns += columns.empty() ? "" : ", ";
+                columns += quoted(existing);
             }
-            throw Failure(name + ":1: no column " + quoted(column) + " (the columns are " + columns + ")");
+            std::string message = name + ":1: no column " + quoted(column);
+            message += " (the columns are " + columns + ")";
+            throw Failure(message);
         }
         if (count(column) > 1) {
             throw Failure(name + ":1: column " + quoted(column) + " appears more than once");
@@ -120,10 +121,21 @@ void append_decimal_comma_text(std::string& out, const char* text, char decimal_
 int run_check(const Arguments& arguments, Check check) {
     const char* command = check == Check::absolute ? "check-abs" : "check-percent";
     std::vector<Quantity> quantities;
+    auto add_quantity = [&quantities](const char* name, bool may_be_constant) {
+        quantities.emplace_back();
+        quantities.back().name = name;
+        quantities.back().may_be_constant = may_be_constant;
+    };
+    // In the order the check's function takes them.
     if (check == Check::absolute) {
-        quantities = {{"measured", false}, {"reference", true}, {"tolerance", true}};
+        add_quantity("measured", false);
+        add_quantity("reference", true);
+        add_quantity("tolerance", true);
     } else {
-        quantities = {{"norm_value", true}, {"reference", true}, {"measured", false}, {"tolerance", true}};
+        add_quantity("norm_value", true);
+        add_quantity("reference", true);
+        add_quantity("measured", false);
+        add_quantity("tolerance", true);
     }
     std::vector<const char*> results = check == Check::absolute
                                            ? std::vector<const char*>{"verdict", "deviation"}
@@ -132,9 +144,10 @@ int run_check(const Arguments& arguments, Check check) {
     std::string output;
     bool output_given = false;
     DialectOptions dialect_options;
-    std::string summary = check == Check::absolute ? "absolute check of each row of a CSV file"
-                                                   : "percent-of-value check of each row of a CSV file";
-    CommandLine command_line(std::string("tovrak3-math ") + command, summary + "; exit 1 when any row fails.");
+    const char* description = check == Check::absolute
+                                  ? "Absolute check of each row of a CSV file; exit 1 when any row fails."
+                                  : "Percent-of-value check of each row of a CSV file; exit 1 when any row fails.";
+    CommandLine command_line(std::string("tovrak3-math ") + command, description);
     command_line.positional("measurements", &measurements, "CSV file with a header row (- for stdin)");
     command_line.text("-o", "--output", "FILE", &output, &output_given,
                       "CSV file: the input columns and each row's verdict and results (default or -: stdout)");
@@ -245,8 +258,8 @@ int run_check(const Arguments& arguments, Check check) {
     out.write(text);
     progress.finish();
     out.commit();
-    std::fprintf(stderr, "%llu rows, %llu failed\n", static_cast<unsigned long long>(rows),
-                 static_cast<unsigned long long>(failed));
+    (void)std::fprintf(stderr, "%llu rows, %llu failed\n", static_cast<unsigned long long>(rows),
+                       static_cast<unsigned long long>(failed));
     return failed > 0 ? kExitFailed : kExitDone;
 }
 

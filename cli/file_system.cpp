@@ -271,7 +271,10 @@ std::string resolve_links(const std::string& path) {
         std::string next(target.data(), static_cast<std::size_t>(length));
         if (next[0] != '/') {
             std::string folder = folder_of_path(current);
-            next = (folder == "/" ? folder : folder + "/") + next;
+            if (folder != "/") {
+                folder += '/';
+            }
+            next.insert(0, folder);
         }
         current = next;
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <numeric>
 #include <string_view>
 
 #include "failure.h"
@@ -23,17 +24,16 @@ std::uint32_t crc32(std::string_view data) {
         for (std::uint32_t byte = 0; byte < 256; ++byte) {
             std::uint32_t value = byte;
             for (int bit = 0; bit < 8; ++bit) {
-                value = (value & 1) != 0 ? 0xEDB88320u ^ (value >> 1) : value >> 1;
+                value = (value & 1) != 0 ? 0xEDB88320U ^ (value >> 1) : value >> 1;
             }
             entries[byte] = value;
         }
         return entries;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char character : data) {
-        crc = table[(crc ^ static_cast<unsigned char>(character)) & 0xFF] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
+    std::uint32_t crc = std::accumulate(data.begin(), data.end(), 0xFFFFFFFFU, [](std::uint32_t value, char byte) {
+        return table[(value ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (value >> 8);
+    });
+    return crc ^ 0xFFFFFFFFU;
 }
 
 std::string read_whole(const std::string& path) {
@@ -104,7 +104,7 @@ std::string verified_crc(const std::string& path) {
     }
     data.replace(digits, kDigitCount, kDigitCount, '0');
     char expected[16];
-    std::snprintf(expected, sizeof expected, "%08X", static_cast<unsigned>(crc32(data)));
+    (void)std::snprintf(expected, sizeof expected, "%08X", static_cast<unsigned>(crc32(data)));
     if (carried != expected) {
         throw LibraryFileError("does not verify: carries CRC32=" + carried + ", the file's CRC-32 is " + expected);
     }

@@ -3,7 +3,9 @@
 // assumed; the file that loads is the file that judges.
 #include "library_loader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +27,7 @@ namespace {
 #if defined(_WIN32)
 const char* const kFileNames[] = {"tovrak3_math.dll"};
 constexpr char kSeparator = '\\';
+constexpr const char* kSeparators = "\\/";
 
 std::wstring wide(const std::string& text) {
     int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
@@ -83,7 +86,7 @@ void* find(void* handle, const char* name) {
 
 void unload(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
-std::string loaded_file(void* handle, void*) {
+std::string loaded_file(void* handle, void* /*function*/) {
     wchar_t buffer[32768];
     DWORD length = GetModuleFileNameW(static_cast<HMODULE>(handle), buffer, 32768);
     return length > 0 && length < 32768 ? narrow(buffer) : std::string();
@@ -95,6 +98,7 @@ const char* const kFileNames[] = {"libtovrak3_math.1.dylib", "libtovrak3_math.dy
 const char* const kFileNames[] = {"libtovrak3_math.so.1", "libtovrak3_math.so"};
 #endif
 constexpr char kSeparator = '/';
+constexpr const char* kSeparators = "/";
 
 bool is_file(const std::string& path) {
     struct stat status {};
@@ -119,7 +123,7 @@ void* find(void* handle, const char* name) { return dlsym(handle, name); }
 
 void unload(void* handle) { dlclose(handle); }
 
-std::string loaded_file(void*, void* function) {
+std::string loaded_file(void* /*handle*/, void* function) {
     Dl_info info{};
     if (dladdr(function, &info) != 0 && info.dli_fname != nullptr) {
         return info.dli_fname;
@@ -131,7 +135,7 @@ std::string loaded_file(void*, void* function) {
 bool has_folder(const std::string& path) { return path.find_first_of("/\\") != std::string::npos; }
 
 std::string folder_of(const std::string& path) {
-    std::size_t cut = path.find_last_of(kSeparator == '/' ? "/" : "\\/");
+    std::size_t cut = path.find_last_of(kSeparators);
     if (cut == std::string::npos) {
         return std::string();
     }
@@ -245,14 +249,11 @@ std::vector<std::string> default_library_candidates() {
         }
         library_folders.push_back(folder);
         for (const std::string& place : library_folders) {
-            for (const char* name : kFileNames) {
-                candidates.push_back(place + kSeparator + name);
-            }
+            std::transform(std::begin(kFileNames), std::end(kFileNames), std::back_inserter(candidates),
+                           [&place](const char* name) { return place + kSeparator + name; });
         }
     }
-    for (const char* name : kFileNames) {
-        candidates.emplace_back(name);
-    }
+    candidates.insert(candidates.end(), std::begin(kFileNames), std::end(kFileNames));
     return candidates;
 }
 

@@ -6,10 +6,12 @@
 // not judge (bad input, a bad option, an output that cannot be written, no
 // library), with one line on stderr. A closed stdout ends the program as it
 // ends a Unix filter: by SIGPIPE.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -50,7 +52,7 @@ void print_help() {
         "'tovrak3-math COMMAND --help' tells a command's options. Exit status: 0 done,\n"
         "1 a row failed its check or the library file does not verify, 2 could not judge.\n"
         "The library: the file TOVRAK3_MATH_LIBRARY names, else the package's own.\n";
-    std::fputs(text.c_str(), stdout);
+    (void)std::fputs(text.c_str(), stdout);
 }
 
 bool is_prefix_of(const std::string& argument, const char* option) {
@@ -78,18 +80,20 @@ int run(int argc, char** argv) {
     if (at == arguments.size()) {
         throw Failure("the following arguments are required: COMMAND");
     }
-    for (const Command& command : kCommands) {
-        if (arguments[at] == command.name) {
-            Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(at) + 1, arguments.end());
-            // Options the program does not know, before the command, are the
-            // command's to refuse.
-            rest.insert(rest.end(), unrecognized.begin(), unrecognized.end());
-            return command.run(rest);
-        }
+    const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                          [&](const Command& entry) { return arguments[at] == entry.name; });
+    if (command != std::end(kCommands)) {
+        Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(at) + 1, arguments.end());
+        // Options the program does not know, before the command, are the
+        // command's to refuse.
+        rest.insert(rest.end(), unrecognized.begin(), unrecognized.end());
+        return command->run(rest);
     }
     std::string choices;
-    for (const Command& command : kCommands) {
-        choices += (choices.empty() ? "'" : ", '") + std::string(command.name) + "'";
+    for (const Command& entry : kCommands) {
+        choices += choices.empty() ? "'" : ", '";
+        choices += entry.name;
+        choices += "'";
     }
     throw Failure("argument COMMAND: invalid choice: " + quoted(arguments[at]) + " (choose from " + choices + ")");
 }
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     // A closed pipe shows up as EPIPE where the program writes, so that it can
     // clean up before it ends as the signal would have ended it.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
 #endif
     try {
         int status = run(argc, argv);
@@ -115,23 +119,23 @@ int main(int argc, char** argv) {
         return status;
     } catch (const StdoutClosed&) {
     } catch (const Failure& failure) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+        (void)std::fflush(stdout);
+        (void)std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
         return kExitBadInput;
     } catch (const LibraryError& failure) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+        (void)std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
         return kExitBadInput;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        (void)std::fprintf(stderr, "%s: out of memory\n", kProgram);
         return kExitBadInput;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+        (void)std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
         return kExitBadInput;
     }
     // stdout's reader has gone; nothing more can reach it.
 #if defined(SIGPIPE)
-    std::signal(SIGPIPE, SIG_DFL);
-    std::raise(SIGPIPE);
+    (void)std::signal(SIGPIPE, SIG_DFL);
+    (void)std::raise(SIGPIPE);
 #endif
     return 128 + 13;
 }

@@ -1,5 +1,6 @@
 #include "measurement_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "failure.h"
@@ -21,12 +22,7 @@ public:
     // Feeds one line and its line break; false when a carriage return stands
     // inside an unquoted field.
     bool feed(std::string_view line) {
-        for (char character : line) {
-            if (!take(character)) {
-                return false;
-            }
-        }
-        if (!take('\n')) {
+        if (!std::all_of(line.begin(), line.end(), [this](char character) { return take(character); }) || !take('\n')) {
             return false;
         }
         // The end of the line ends the record unless a quoted field goes on.
@@ -65,14 +61,16 @@ private:
 
     bool take(char character) {
         bool line_break = character == '\n' || character == '\r';
+        if (state_ == State::start_record) {
+            if (line_break) {
+                state_ = State::eat_line_break;
+                return true;
+            }
+            state_ = State::start_field;
+        }
         switch (state_) {
             case State::start_record:
-                if (line_break) {
-                    state_ = State::eat_line_break;
-                    return true;
-                }
-                state_ = State::start_field;
-                return take(character);
+                return true;
             case State::start_field:
                 if (line_break) {
                     save();
@@ -142,7 +140,7 @@ bool is_utf8(std::string_view text, std::size_t& bad) {
         while (at + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, bytes + at, 8);
-            if ((word & 0x8080808080808080ull) != 0) {
+            if ((word & 0x8080808080808080ULL) != 0) {
                 break;
             }
             at += 8;

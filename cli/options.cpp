@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "failure.h"
 #include "number_field.h"
@@ -33,20 +34,35 @@ void CommandLine::positional(const char* metavar, std::string* target, const cha
     positionals_.push_back({metavar, target, help, required});
 }
 
+CommandLine::Option& CommandLine::add(Kind kind, const char* short_name, const char* long_name, const char* metavar,
+                                      const char* help, bool required) {
+    options_.emplace_back();
+    Option& option = options_.back();
+    option.kind = kind;
+    option.short_name = short_name != nullptr ? short_name : "";
+    option.long_name = long_name;
+    option.metavar = metavar;
+    option.help = help;
+    option.required = required;
+    return option;
+}
+
 void CommandLine::flag(const char* short_name, const char* long_name, bool* target, const char* help) {
-    options_.push_back(
-        {short_name != nullptr ? short_name : "", long_name, "", Kind::flag, target, nullptr, help, false, ""});
+    add(Kind::flag, short_name, long_name, "", help, false).flag_target = target;
 }
 
 void CommandLine::text(const char* short_name, const char* long_name, const char* metavar, std::string* target,
                        bool* given, const char* help, bool required) {
-    options_.push_back(
-        {short_name != nullptr ? short_name : "", long_name, metavar, Kind::text, target, given, help, required, ""});
+    Option& option = add(Kind::text, short_name, long_name, metavar, help, required);
+    option.text_target = target;
+    option.given = given;
 }
 
 void CommandLine::number(const char* long_name, const char* metavar, double* target, bool* given, const char* help,
                          bool required) {
-    options_.push_back({"", long_name, metavar, Kind::number, target, given, help, required, ""});
+    Option& option = add(Kind::number, nullptr, long_name, metavar, help, required);
+    option.number_target = target;
+    option.given = given;
 }
 
 void CommandLine::exclusive(const char* first, const char* second) { exclusive_.emplace_back(first, second); }
@@ -67,15 +83,14 @@ CommandLine::Option* CommandLine::find_long(const std::string& name) {
     }
     if (matches.size() > 1) {
         std::vector<std::string> names;
-        for (const Option* option : matches) {
-            names.push_back(option->long_name);
-        }
+        std::transform(matches.begin(), matches.end(), std::back_inserter(names),
+                       [](const Option* option) { return option->long_name; });
         throw Failure("ambiguous option: " + name + " could match " + joined(names, ", "));
     }
     return matches.empty() ? nullptr : matches.front();
 }
 
-void CommandLine::take(Option& option, const std::string& value, std::vector<std::string>& seen) {
+void CommandLine::take(Option& option, const std::string& value, std::vector<std::string>& seen) const {
     for (const auto& pair : exclusive_) {
         const std::string* other = nullptr;
         if (option.long_name == pair.first) {
@@ -93,10 +108,10 @@ void CommandLine::take(Option& option, const std::string& value, std::vector<std
     }
     switch (option.kind) {
         case Kind::flag:
-            *static_cast<bool*>(option.target) = true;
+            *option.flag_target = true;
             break;
         case Kind::text:
-            *static_cast<std::string*>(option.target) = value;
+            *option.text_target = value;
             break;
         case Kind::number:
             option.value_text = value;
@@ -131,20 +146,18 @@ bool CommandLine::parse(const std::vector<std::string>& arguments) {
             }
             option = find_long(name);
             if (option == nullptr && name.size() > 2 && std::string("--help").compare(0, name.size(), name) == 0) {
-                std::fputs(help().c_str(), stdout);
+                (void)std::fputs(help().c_str(), stdout);
                 return false;
             }
         } else {
             std::string name = argument.substr(0, 2);
             if (name == "-h") {
-                std::fputs(help().c_str(), stdout);
+                (void)std::fputs(help().c_str(), stdout);
                 return false;
             }
-            for (Option& candidate : options_) {
-                if (candidate.short_name == name) {
-                    option = &candidate;
-                }
-            }
+            auto found = std::find_if(options_.begin(), options_.end(),
+                                      [&name](const Option& candidate) { return candidate.short_name == name; });
+            option = found != options_.end() ? &*found : nullptr;
             if (option != nullptr && argument.size() > 2) {
                 inline_value = argument.substr(argument[2] == '=' ? 3 : 2);
                 has_inline = true;
@@ -178,11 +191,11 @@ bool CommandLine::parse(const std::vector<std::string>& arguments) {
     }
     std::vector<std::string> missing;
     std::size_t word = 0;
-    for (const Positional& positional : positionals_) {
+    for (const Positional& place : positionals_) {
         if (word < words.size()) {
-            *positional.target = words[word++];
-        } else if (positional.required) {
-            missing.push_back(positional.metavar);
+            *place.target = words[word++];
+        } else if (place.required) {
+            missing.push_back(place.metavar);
         }
     }
     for (; word < words.size(); ++word) {
@@ -192,7 +205,7 @@ bool CommandLine::parse(const std::vector<std::string>& arguments) {
         if (option.kind != Kind::number || option.given == nullptr || !*option.given) {
             continue;
         }
-        double& value = *static_cast<double*>(option.target);
+        double& value = *option.number_target;
         const char* problem = read_number(option.value_text, '.', value);
         if (problem != nullptr && decimal_comma_ != nullptr && *decimal_comma_) {
             problem = read_number(option.value_text, ',', value);
@@ -216,32 +229,42 @@ bool CommandLine::parse(const std::vector<std::string>& arguments) {
 }
 
 std::string CommandLine::help() const {
-    std::string usage = "usage: " + usage_name_;
-    for (const Positional& positional : positionals_) {
-        usage += positional.required ? " " + positional.metavar : " [" + positional.metavar + "]";
-    }
+    // The usage, wrapped under the command's name as argparse wraps it.
+    std::vector<std::string> parts;
+    std::transform(positionals_.begin(), positionals_.end(), std::back_inserter(parts),
+                   [](const Positional& place) { return place.required ? place.metavar : "[" + place.metavar + "]"; });
     for (const Option& option : options_) {
         std::string name = option.short_name.empty() ? option.long_name : option.short_name;
         std::string shown = option.kind == Kind::flag ? name : name + " " + option.metavar;
-        usage += option.required ? " " + shown : " [" + shown + "]";
+        parts.push_back(option.required ? shown : "[" + shown + "]");
     }
-    std::string text = usage + "\n\n" + description_ + "\n";
-    auto line = [&text](const std::string& left, const std::string& help) {
+    std::string usage = "usage: " + usage_name_;
+    std::size_t indent = usage.size() + 1;
+    std::size_t line_start = 0;
+    for (const std::string& part : parts) {
+        if (usage.size() - line_start + 1 + part.size() > 100) {
+            usage += "\n" + std::string(indent - 1, ' ');
+            line_start = usage.size() - indent + 1;
+        }
+        usage += " " + part;
+    }
+    std::string help_text = usage + "\n\n" + description_ + "\n";
+    auto line = [&help_text](const std::string& left, const std::string& help) {
         std::string entry = "  " + left;
         if (entry.size() < 30) {
             entry.append(30 - entry.size(), ' ');
         } else {
             entry += "\n" + std::string(30, ' ');
         }
-        text += entry + help + "\n";
+        help_text += entry + help + "\n";
     };
     if (!positionals_.empty()) {
-        text += "\npositional arguments:\n";
-        for (const Positional& positional : positionals_) {
-            line(positional.metavar, positional.help);
+        help_text += "\npositional arguments:\n";
+        for (const Positional& place : positionals_) {
+            line(place.metavar, place.help);
         }
     }
-    text += "\noptions:\n";
+    help_text += "\noptions:\n";
     line("-h, --help", "show this help message and exit");
     for (const Option& option : options_) {
         std::string left = option.short_name.empty() ? "" : option.short_name + ", ";
@@ -251,7 +274,7 @@ std::string CommandLine::help() const {
         }
         line(left, option.help);
     }
-    return text;
+    return help_text;
 }
 
 }  // namespace tovrak3_cli

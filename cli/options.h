@@ -44,11 +44,13 @@ private:
         std::string short_name;
         std::string long_name;
         std::string metavar;
-        Kind kind;
-        void* target;
-        bool* given;
+        Kind kind = Kind::flag;
+        bool* flag_target = nullptr;
+        std::string* text_target = nullptr;
+        double* number_target = nullptr;
+        bool* given = nullptr;
         std::string help;
-        bool required;
+        bool required = false;
         std::string value_text;  // of a number, read once all arguments are in
     };
     struct Positional {
@@ -57,9 +59,11 @@ private:
         std::string help;
         bool required;
     };
+    Option& add(Kind kind, const char* short_name, const char* long_name, const char* metavar, const char* help,
+                bool required);
     Option* find_long(const std::string& name);
     static std::string display_name(const Option& option);
-    void take(Option& option, const std::string& value, std::vector<std::string>& seen);
+    void take(Option& option, const std::string& value, std::vector<std::string>& seen) const;
 
     std::string usage_name_;
     std::string description_;

@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,15 +26,15 @@ void remove_pending_and_stop(int signal_number) {
     if (pending_temporary[0] != '\0') {
         unlink(pending_temporary);
     }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    (void)std::signal(signal_number, SIG_DFL);
+    (void)std::raise(signal_number);
 }
 
 void set_pending(const std::string& path) {
     if (path.size() < sizeof pending_temporary) {
         std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
         for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-            std::signal(signal_number, remove_pending_and_stop);
+            (void)std::signal(signal_number, remove_pending_and_stop);
         }
     }
 }
@@ -63,12 +64,10 @@ OutputFile::OutputFile(const std::string& path, const std::vector<FileIdentity>&
     if (status.kind == FileKind::folder) {
         throw Failure(name_ + ": cannot be written: is a folder");
     }
-    if (status.kind == FileKind::regular) {
-        for (const FileIdentity& input : inputs) {
-            if (status.identity == input) {
-                throw Failure(name_ + ": cannot be written: is also an input; write the results elsewhere");
-            }
-        }
+    if (status.kind == FileKind::regular &&
+        std::any_of(inputs.begin(), inputs.end(),
+                    [&status](const FileIdentity& input) { return status.identity == input; })) {
+        throw Failure(name_ + ": cannot be written: is also an input; write the results elsewhere");
     }
     replaces_ = !to_stdout_ && (status.kind == FileKind::missing || status.kind == FileKind::regular);
     if (!replaces_) {

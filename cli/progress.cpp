@@ -19,7 +19,7 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 std::string mebibytes(std::uint64_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    (void)std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
 }
 
@@ -40,26 +40,27 @@ void Progress::draw(std::uint64_t bytes_read, std::uint64_t count) {
     std::string line = "tovrak3-math: " + mebibytes(bytes_read);
     if (total_bytes_ > 0) {
         char share[16];
-        std::snprintf(share, sizeof share, " (%d%%)",
-                      static_cast<int>(100.0 * static_cast<double>(bytes_read) / static_cast<double>(total_bytes_)));
+        (void)std::snprintf(
+            share, sizeof share, " (%d%%)",
+            static_cast<int>(100.0 * static_cast<double>(bytes_read) / static_cast<double>(total_bytes_)));
         line += " of " + mebibytes(total_bytes_) + share;
     }
     char rate[64];
-    std::snprintf(rate, sizeof rate, " read, %.0f %s/s", static_cast<double>(count) / seconds, unit_);
+    (void)std::snprintf(rate, sizeof rate, " read, %.0f %s/s", static_cast<double>(count) / seconds, unit_);
     line += rate;
     std::size_t width = line.size();
     if (width < shown_width_) {
         line.append(shown_width_ - width, ' ');
     }
     shown_width_ = width;
-    std::fprintf(stderr, "\r%s", line.c_str());
-    std::fflush(stderr);
+    (void)std::fprintf(stderr, "\r%s", line.c_str());
+    (void)std::fflush(stderr);
 }
 
 void Progress::finish() {
     if (shown_width_ > 0) {
-        std::fprintf(stderr, "\r%s\r", std::string(shown_width_, ' ').c_str());
-        std::fflush(stderr);
+        (void)std::fprintf(stderr, "\r%s\r", std::string(shown_width_, ' ').c_str());
+        (void)std::fflush(stderr);
         shown_width_ = 0;
     }
 }

@@ -152,7 +152,7 @@ int run_translate(const Arguments& arguments) {
     }
     progress.finish();
     out.commit();
-    std::fprintf(stderr, "%llu code words\n", static_cast<unsigned long long>(count));
+    (void)std::fprintf(stderr, "%llu code words\n", static_cast<unsigned long long>(count));
     return kExitDone;
 }
 

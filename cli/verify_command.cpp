@@ -33,7 +33,7 @@ int run_verify(const Arguments& arguments) {
     try {
         crc = verified_crc(path);
     } catch (const LibraryFileError& failure) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), failure.what());
+        (void)std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), failure.what());
         return kExitFailed;
     }
     std::printf("%s: CRC32=%s\n", path.c_str(), crc.c_str());
@@ -46,8 +46,8 @@ int show_version() {
     try {
         crc = verified_crc(library.path());
     } catch (const LibraryFileError& failure) {
-        std::fprintf(stderr, "%s %s: library %s: %s\n", kProgram, TOVRAK3_CLI_VERSION, library.path().c_str(),
-                     failure.what());
+        (void)std::fprintf(stderr, "%s %s: library %s: %s\n", kProgram, TOVRAK3_CLI_VERSION, library.path().c_str(),
+                           failure.what());
         return kExitFailed;
     }
     std::printf("%s %s: library %s CRC32=%s\n", kProgram, TOVRAK3_CLI_VERSION, library.path().c_str(), crc.c_str());
