@@ -3,13 +3,16 @@ inputs read in blocks, in bounded memory."""
 import csv
 import io
 import os
+import signal
 import stat
+import subprocess
 import threading
+import time
 
 import numpy as np
 import pytest
 
-from conftest import run_program as run
+from conftest import child_environment, program_command, run_program as run
 
 MEASUREMENTS = "name,measured,reference,tolerance\nA,1.1,1.0,0.1\nB,1.3,1.0,0.1\n"
 
@@ -235,3 +238,21 @@ def test_a_capture_through_a_pipe_in_odd_pieces(reference, tmp_path):
     assert (result.status, result.err) == (0, "300000 code words\n")
     values = np.array([float(line.split(",")[1]) for line in result.out.splitlines()[1:]])
     np.testing.assert_array_equal(values, reference.translate(3.0, codes))
+
+
+@pytest.mark.parametrize("signal_number", [signal.SIGINT, signal.SIGTERM])
+def test_an_interrupted_command_leaves_no_temporary_file(tmp_path, signal_number):
+    output = tmp_path / "verdicts.csv"
+    output.write_text("earlier")
+    process = subprocess.Popen(program_command() + ["check-abs", "-", "-o", str(output)], stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=child_environment())
+    process.stdin.write(b"measured,reference,tolerance\n1.1,1.0,0.1\n")
+    process.stdin.flush()
+    deadline = time.monotonic() + 60
+    while len(os.listdir(tmp_path)) < 2 and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert len(os.listdir(tmp_path)) == 2  # the temporary file beside the output
+    process.send_signal(signal_number)
+    assert process.wait(timeout=60) == -signal_number
+    process.stdin.close()
+    assert os.listdir(tmp_path) == ["verdicts.csv"] and output.read_text() == "earlier"
