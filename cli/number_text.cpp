@@ -2,10 +2,10 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 
 // fast_float multiplies or divides two exact binary64 values on its fast
@@ -86,30 +86,23 @@ bool parse_number(std::string_view text, char decimal_mark, double& value) {
 std::size_t format_number(double value, char decimal_mark, char* out) {
     char* next = out;
     if (std::isnan(value)) {
-        std::memcpy(next, "nan", 3);
-        return 3;
+        return static_cast<std::size_t>(std::copy_n("nan", 3, next) - out);
     }
     if (std::signbit(value)) {
         *next++ = '-';
         value = -value;
     }
     if (std::isinf(value)) {
-        std::memcpy(next, "inf", 3);
-        return static_cast<std::size_t>(next - out) + 3;
+        return static_cast<std::size_t>(std::copy_n("inf", 3, next) - out);
     }
     // The shortest digits that read back to the value, as d.ddde±x.
     char scientific[number_text_capacity];
-    std::to_chars_result result =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
-    const char* end = result.ptr;
-    const char* e = static_cast<const char*>(std::memchr(scientific, 'e', static_cast<std::size_t>(end - scientific)));
+    const char* const begin = scientific;
+    const char* end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const char* e = std::find(begin, end, 'e');
     char digits[number_text_capacity];
-    int count = 0;
-    for (const char* c = scientific; c < e; ++c) {
-        if (*c != '.') {
-            digits[count++] = *c;
-        }
-    }
+    char* digits_end = std::remove_copy(begin, e, digits, '.');
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
     // Fixed notation for exponents from -4 to 15, as repr() has it.
@@ -117,33 +110,27 @@ std::size_t format_number(double value, char decimal_mark, char* out) {
         if (exponent < 0) {
             *next++ = '0';
             *next++ = decimal_mark;
-            for (int zero = -1; zero > exponent; --zero) {
-                *next++ = '0';
-            }
-            std::memcpy(next, digits, static_cast<std::size_t>(count));
-            next += count;
-        } else if (exponent + 1 >= count) {
-            std::memcpy(next, digits, static_cast<std::size_t>(count));
-            next += count;
-            for (int zero = count; zero <= exponent; ++zero) {
-                *next++ = '0';
-            }
+            next = std::fill_n(next, -exponent - 1, '0');
+            next = std::copy(digits, digits_end, next);
+            return static_cast<std::size_t>(next - out);
+        }
+        char* point = digits + exponent + 1;  // where the mark goes among the digits
+        if (point >= digits_end) {
+            next = std::copy(digits, digits_end, next);
+            next = std::fill_n(next, point - digits_end, '0');
             *next++ = decimal_mark;
             *next++ = '0';
         } else {
-            std::memcpy(next, digits, static_cast<std::size_t>(exponent + 1));
-            next += exponent + 1;
+            next = std::copy(digits, point, next);
             *next++ = decimal_mark;
-            std::memcpy(next, digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
-            next += count - exponent - 1;
+            next = std::copy(point, digits_end, next);
         }
         return static_cast<std::size_t>(next - out);
     }
     *next++ = digits[0];
-    if (count > 1) {
+    if (digits_end - digits > 1) {
         *next++ = decimal_mark;
-        std::memcpy(next, digits + 1, static_cast<std::size_t>(count - 1));
-        next += count - 1;
+        next = std::copy(digits + 1, digits_end, next);
     }
     *next++ = 'e';
     *next++ = exponent < 0 ? '-' : '+';
