@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake make g++ git python3 python3-setuptools python3-wheel python3-build python3-venv \
     python3-pip python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-matplotlib \
-    pyflakes3 clang-format cppcheck
+    pyflakes3 clang-format cppcheck libfast-float-dev
 
 work=build/ci-python
 rm -rf "$work"
