@@ -1,0 +1,568 @@
+// The qualify command: loads a library file, runs the shared table through
+// its exports in this process and reports what it found. Everything that can
+// stop the run (arguments, the file, its exports, the table, the report's
+// place) is settled before a line of the report is printed, so a run that
+// cannot judge says so in one line and never looks like a report.
+#include "qualify.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#endif
+
+#include "case_runner.h"
+#include "case_table.h"
+#include "fp_control.h"
+#include "identification_text.h"
+#include "library_loader.h"
+#include "sha256.h"
+#include "tovrak3_math.h"
+
+namespace tovrak3_cli {
+namespace {
+
+using case_table::Case;
+using case_table::Kind;
+
+constexpr const char* kProgram = "tovrak3-math";
+constexpr const char* kTableName = "shared_cases.txt";
+
+// A reason the command cannot judge: one line, exit 2.
+class CannotRun : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string errno_text() { return std::strerror(errno); }
+
+#if defined(_WIN32)
+std::wstring wide(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring result(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), size);
+    }
+    result.resize(result.size() - 1);
+    return result;
+}
+
+std::string narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+    }
+    result.resize(result.size() - 1);
+    return result;
+}
+#endif
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+    return _wfopen(wide(path).c_str(), wide(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool is_file(const std::string& path) {
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+// The whole file; CannotRun naming it otherwise.
+std::string read_file(const std::string& path) {
+    if (!is_file(path)) {
+        throw CannotRun(path + ": no such file");
+    }
+    std::FILE* file = open_file(path, "rb");
+    if (file == nullptr) {
+        throw CannotRun(path + ": cannot be read: " + errno_text());
+    }
+    std::string bytes;
+    char block[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) {
+        bytes.append(block, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        throw CannotRun(path + ": cannot be read");
+    }
+    return bytes;
+}
+
+std::string absolute_path(const std::string& path) {
+#if defined(_WIN32)
+    wchar_t buffer[32768];
+    const DWORD length = GetFullPathNameW(wide(path).c_str(), 32768, buffer, nullptr);
+    return length > 0 && length < 32768 ? narrow(buffer) : path;
+#else
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+#endif
+}
+
+qualification::File describe(const std::string& path, const std::string& bytes) {
+    qualification::File file;
+    file.path = absolute_path(path);
+    file.size = bytes.size();
+    file.sha256 = sha256::hexDigest(bytes.data(), bytes.size());
+    return file;
+}
+
+// The table of the program's own package: share/tovrak3-math/ beside bin/,
+// else beside the program (the Windows ZIP's layout, and the build tree,
+// where the build puts a copy there).
+std::string default_table() {
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        throw CannotRun("the program's own folder is not known; name the table with --table");
+    }
+    const std::size_t cut = folder.find_last_of("/\\");
+    const std::string package = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    const std::string candidates[] = {
+        package + separator + "share" + separator + "tovrak3-math" + separator + kTableName,
+        folder + separator + kTableName};
+    for (const std::string& candidate : candidates) {
+        if (is_file(candidate)) {
+            return candidate;
+        }
+    }
+    throw CannotRun("no case table: tried " + candidates[0] + " and " + candidates[1] + "; name one with --table");
+}
+
+struct Table {
+    std::vector<std::pair<long, Case>> cases;  // with their line numbers
+    std::string version;
+};
+
+// The table's version: its comment line "# version: ..." (or "# version ...").
+std::string version_in(const std::string& line) {
+    const std::string lead = "# version";
+    if (line.compare(0, lead.size(), lead) != 0) {
+        return std::string();
+    }
+    std::size_t start = lead.size();
+    while (start < line.size() && (line[start] == ':' || line[start] == ' ' || line[start] == '=')) {
+        ++start;
+    }
+    std::size_t end = line.size();
+    while (end > start && (line[end - 1] == '\r' || line[end - 1] == ' ')) {
+        --end;
+    }
+    return line.substr(start, end - start);
+}
+
+Table parse_table(const std::string& path, const std::string& bytes) {
+    Table table;
+    std::istringstream lines(bytes);
+    std::string line;
+    for (long number = 1; std::getline(lines, line); ++number) {
+        if (case_table::isComment(line)) {
+            if (table.version.empty()) {
+                table.version = version_in(line);
+            }
+            continue;
+        }
+        Case c;
+        if (!case_table::parse(line, c)) {
+            throw CannotRun(path + ":" + std::to_string(number) + ": not a case line");
+        }
+        table.cases.emplace_back(number, c);
+    }
+    if (table.cases.empty()) {
+        throw CannotRun(path + ": holds no cases");
+    }
+    return table;
+}
+
+const char* export_name(Kind kind) {
+    switch (kind) {
+        case Kind::translate: return "tovrak3Math_translateResults";
+        case Kind::translateFloat: return "tovrak3Math_translateResultsFloat";
+        case Kind::abs: return "tovrak3Math_povCheckValueAbs";
+        case Kind::proc: return "tovrak3Math_povCheckValueProc";
+    }
+    return "";
+}
+
+// A binary64 as its bits and its shortest decimal: "3ff8000000000000 (1.5)".
+std::string value(uint64_t bits) {
+    const double number = testing_support::doubleFromBits(bits);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%016llx (", static_cast<unsigned long long>(bits));
+    const auto end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
+    return std::string(text, end) + ")";
+}
+
+std::string value32(uint64_t bits) {
+    const float number = testing_support::floatFromBits(static_cast<uint32_t>(bits));
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%08x (", static_cast<unsigned>(bits));
+    const auto end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
+    return std::string(text, end) + ")";
+}
+
+std::string inputs_of(const Case& c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(c.code));
+    switch (c.kind) {
+        case Kind::translate: return "fullScale " + value(c.input[0]) + ", code word " + code;
+        case Kind::translateFloat: return "fullScale " + value32(c.input[0]) + ", code word " + code;
+        case Kind::abs:
+            return "measured " + value(c.input[0]) + ", reference " + value(c.input[1]) + ", tolerance " +
+                   value(c.input[2]);
+        case Kind::proc:
+            return "normValue " + value(c.input[0]) + ", reference " + value(c.input[1]) + ", measured " +
+                   value(c.input[2]) + ", tolerance " + value(c.input[3]);
+    }
+    return std::string();
+}
+
+std::string results_of(const Case& c) {
+    switch (c.kind) {
+        case Kind::translate: return "result " + value(c.result);
+        case Kind::translateFloat: return "result " + value32(c.result);
+        case Kind::abs: return "verdict " + std::to_string(c.verdict) + ", deviation " + value(c.result);
+        case Kind::proc:
+            return "verdict " + std::to_string(c.verdict) + ", tolerance text \"" + c.toleranceText +
+                   "\", deviation text \"" + c.deviationText + "\"";
+    }
+    return std::string();
+}
+
+qualification::Run run_table(const Library& library, const Table& table, const std::string& setting) {
+    const case_runner::Exports exports = {library.translateResults, library.translateResultsFloat,
+                                          library.povCheckValueAbs, library.povCheckValueProc};
+    qualification::Run run;
+    run.setting = setting;
+    for (const Kind kind : {Kind::translate, Kind::translateFloat, Kind::abs, Kind::proc}) {
+        run.functions.push_back({export_name(kind), 0, 0, {}});
+    }
+    const fp_control::State before = fp_control::current();
+    for (const auto& [line, c] : table.cases) {
+        qualification::FunctionResult& function = run.functions[static_cast<std::size_t>(c.kind)];
+        ++function.cases;
+        const Case got = case_runner::run(exports, c);
+        const fp_control::State after = fp_control::current();
+        std::string gotText;
+        if (!fp_control::sameModes(before, after)) {
+            char modes[128];
+            std::snprintf(modes, sizeof modes,
+                          "; and the call changed the floating-point modes (x87 %04x to %04x, MXCSR %08x to %08x)",
+                          before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
+                          static_cast<unsigned>(after.mxcsr));
+            gotText = results_of(got) + modes;
+            fp_control::restore(before);
+        } else if (case_table::format(got) != case_table::format(c)) {
+            gotText = results_of(got);
+        } else {
+            continue;
+        }
+        if (++function.mismatches <= static_cast<long>(qualification::kShownMismatches)) {
+            function.first.push_back({line, inputs_of(c), results_of(c), gotText});
+        }
+    }
+    return run;
+}
+
+std::vector<qualification::Run> run_all(const Library& library, const Table& table) {
+    std::vector<qualification::Run> runs;
+#if defined(__i386__)
+    // 32-bit x86: once at the precision the process started with, once at
+    // 53 bits as a host built with Microsoft's compiler runs.
+    const fp_control::State start = fp_control::current();
+    runs.push_back(run_table(library, table,
+                             "x87 precision " + std::to_string(fp_control::x87PrecisionBits(start)) +
+                                 " bits, as this process started"));
+    fp_control::setX87Precision53();
+    runs.push_back(run_table(library, table,
+                             "x87 precision " + std::to_string(fp_control::x87PrecisionBits(fp_control::current())) +
+                                 " bits, as hosts built with Microsoft's compiler run"));
+    fp_control::restore(start);
+#else
+    runs.push_back(run_table(library, table, std::string()));
+#endif
+    return runs;
+}
+
+// The processor this program was built for.
+const char* program_processor() {
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__i386__)
+    return "x86 (32-bit)";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__arm__)
+    return "arm (32-bit)";
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+    return "ppc64le";
+#elif defined(__s390x__)
+    return "s390x";
+#elif defined(__riscv) && __riscv_xlen == 64
+    return "riscv64";
+#else
+    return "unknown";
+#endif
+}
+
+#if defined(_WIN32)
+std::string processor() {
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    const char* machine = "unknown";
+    switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_AMD64: machine = "x86_64"; break;
+        case PROCESSOR_ARCHITECTURE_INTEL: machine = "x86"; break;
+        case PROCESSOR_ARCHITECTURE_ARM64: machine = "arm64"; break;
+        default: break;
+    }
+    std::string text = machine;
+    const char* identifier = std::getenv("PROCESSOR_IDENTIFIER");
+    if (identifier != nullptr && *identifier != '\0') {
+        text += std::string(", ") + identifier;
+    }
+    return text + "; this program built for " + program_processor();
+}
+
+std::string system_name() {
+    std::string text = "Windows";
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr) {
+        using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+        // Looked up by name: the documented way to reach it without a manifest.
+        const auto getVersion =
+            reinterpret_cast<GetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+        OSVERSIONINFOW version{};
+        version.dwOSVersionInfoSize = sizeof version;
+        if (getVersion != nullptr && getVersion(&version) == 0) {
+            text += " " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) +
+                    " build " + std::to_string(version.dwBuildNumber);
+        }
+        using WineVersion = const char*(CDECL*)();
+        const auto wineVersion =
+            reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+        if (wineVersion != nullptr) {
+            text += std::string(" (under Wine ") + wineVersion() + ")";
+        }
+    }
+    return text;
+}
+#else
+std::string processor() {
+    struct utsname names {};
+    std::string text = uname(&names) == 0 ? names.machine : "unknown";
+    // The model, where the system names it (x86 and some others).
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.compare(0, 10, "model name") == 0 && line.find(':') != std::string::npos) {
+            text += ", " + line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    return text + "; this program built for " + program_processor();
+}
+
+std::string system_name() {
+    struct utsname names {};
+    if (uname(&names) != 0) {
+        return "unknown";
+    }
+    return std::string(names.sysname) + " " + names.release + " " + names.version;
+}
+#endif
+
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#if defined(_WIN32)
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+// The report file, whole or not at all: a temporary file beside it, then a
+// rename over it.
+void write_report(const std::string& path, const std::string& contents) {
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw CannotRun(path + ": cannot be written: is a folder");
+    }
+    const std::string temporary = path + ".partial-" + std::to_string(GetCurrentProcessId());
+    std::FILE* file = open_file(temporary, "wb");
+    if (file == nullptr) {
+        throw CannotRun(path + ": cannot be written: " + errno_text());
+    }
+    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed ||
+        MoveFileExW(wide(temporary).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+            0) {
+        DeleteFileW(wide(temporary).c_str());
+        throw CannotRun(path + ": cannot be written");
+    }
+#else
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw CannotRun(path + ": cannot be written: is a folder");
+    }
+    const std::size_t cut = path.find_last_of('/');
+    std::string temporary = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + ".qualify.XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        throw CannotRun(path + ": cannot be written: " + errno_text());
+    }
+    // The mode a newly created file gets here (mkstemp's is 0600).
+    const mode_t mask = umask(0);
+    umask(mask);
+    std::size_t done = 0;
+    bool ok = fchmod(descriptor, 0666 & ~mask) == 0;
+    while (ok && done < contents.size()) {
+        const ssize_t count = write(descriptor, contents.data() + done, contents.size() - done);
+        ok = count > 0;
+        done += ok ? static_cast<std::size_t>(count) : 0;
+    }
+    ok = fsync(descriptor) == 0 && ok;
+    const int error = errno;
+    ok = close(descriptor) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(ok ? errno : error);
+        unlink(temporary.c_str());
+        throw CannotRun(path + ": cannot be written: " + reason);
+    }
+#endif
+}
+
+constexpr const char* kUsage = "usage: tovrak3-math qualify [LIBRARY] [--table FILE] [--report FILE.html]";
+
+}  // namespace
+
+namespace qualification {
+
+long Run::mismatches() const {
+    long total = 0;
+    for (const FunctionResult& function : functions) {
+        total += function.mismatches;
+    }
+    return total;
+}
+
+long Report::mismatches() const {
+    long total = 0;
+    for (const Run& run : runs) {
+        total += run.mismatches();
+    }
+    return total;
+}
+
+}  // namespace qualification
+
+int run_qualify(const std::vector<std::string>& arguments) {
+    try {
+        std::string libraryPath;
+        std::string tablePath;
+        std::string reportPath;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& argument = arguments[i];
+            if (argument == "--help" || argument == "-h") {
+                std::printf("%s\n", kUsage);
+                return 0;
+            }
+            if (argument == "--table" || argument == "--report") {
+                if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                    throw CannotRun(argument + " needs a file");
+                }
+                (argument == "--table" ? tablePath : reportPath) = arguments[++i];
+            } else if (!argument.empty() && argument[0] == '-') {
+                throw CannotRun("qualify: unknown option " + argument + " (" + kUsage + ")");
+            } else if (libraryPath.empty() && !argument.empty()) {
+                libraryPath = argument;
+            } else {
+                throw CannotRun(std::string("qualify: one library file at most (") + kUsage + ")");
+            }
+        }
+
+        // A file named without a folder is that file, not a name for the
+        // system's library path.
+        if (!libraryPath.empty() && libraryPath.find_first_of("/\\") == std::string::npos && is_file(libraryPath)) {
+            libraryPath = "./" + libraryPath;
+        }
+        Library library = libraryPath.empty() ? load_library() : Library::open(libraryPath);
+        const std::string libraryBytes = read_file(library.path());
+        if (tablePath.empty()) {
+            tablePath = default_table();
+        }
+        const std::string tableBytes = read_file(tablePath);
+        const Table table = parse_table(tablePath, tableBytes);
+
+        qualification::Report report;
+        report.time = utc_now();
+        report.program = std::string(kProgram) + " " + std::to_string(TOVRAK3_MATH_VERSION_MAJOR) + "." +
+                         std::to_string(TOVRAK3_MATH_VERSION_MINOR);
+        report.library = describe(library.path(), libraryBytes);
+        const identification_text::Verification crc = identification_text::verify(libraryBytes);
+        report.crcVerifies = crc.verifies;
+        report.crc = crc.verifies ? crc.carried : crc.problem;
+        report.processor = processor();
+        report.system = system_name();
+        report.table = describe(tablePath, tableBytes);
+        report.tableVersion = table.version.empty() ? "not named in the table" : table.version;
+        report.runs = run_all(library, table);
+
+        if (!reportPath.empty()) {
+            write_report(reportPath, qualification::html(report));
+        }
+        const std::string text = qualification::text(report);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (std::fflush(stdout) != 0) {
+            throw CannotRun("<stdout>: cannot be written: " + errno_text());
+        }
+        return report.mismatches() == 0 ? 0 : 1;
+    } catch (const CannotRun& error) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    } catch (const LibraryError& error) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    }
+    return 2;
+}
+
+}  // namespace tovrak3_cli
