@@ -21,7 +21,9 @@ std::string right(long number, int width) {
 }
 
 std::string crc_line(const Report& report) {
-    return report.crcVerifies ? report.crc + ", verifies" : "does not verify: " + report.crc;
+    // Otherwise what stands in the way: "does not verify: carries ...",
+    // "holds no identification text" (a library of another make).
+    return report.crcVerifies ? report.crc + ", verifies" : report.crc;
 }
 
 std::string verdict(const Report& report) {
