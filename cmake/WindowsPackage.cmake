@@ -8,6 +8,8 @@
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${CMAKE_CURRENT_LIST_DIR}/windows-package/README.md" DESTINATION .)
 install(FILES "${PROJECT_SOURCE_DIR}/examples/windows/sample_host.c" DESTINATION examples)
 install(FILES "${PROJECT_SOURCE_DIR}/tools/crc_stamp.py" DESTINATION tools)
+# The table of cases every build reproduces, beside the DLL it checks.
+install(FILES "${TOVRAK3_MATH_CASE_TABLE}" DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
 
 find_program(TOVRAK3_MATH_LLVM_DLLTOOL llvm-dlltool)
 set(def_file "${PROJECT_SOURCE_DIR}/src/tovrak3_math.def")

@@ -37,6 +37,8 @@ for platform in "${platforms[@]}"; do
     mkdir -p "$work/$arch/root"
     dpkg-deb -x "$deb" "$work/$arch/root"
     python3 "$source_dir/tools/crc_stamp.py" verify "$prefix/lib/libtovrak3_math.so.1.0" >/dev/null
+    cmp -s "$prefix/share/tovrak3-math/shared_cases.txt" "$source_dir/tests/data/shared_cases.txt" ||
+        { echo "FAIL: $(basename "$deb") lacks the case table (share/tovrak3-math/shared_cases.txt)" >&2; exit 1; }
 
     options=(-Dtovrak3_math_DIR="$prefix/lib/cmake/tovrak3_math" -DCMAKE_BUILD_TYPE=Release)
     [ "$toolchain" = - ] || options+=(--toolchain "$source_dir/cmake/$toolchain")

@@ -69,7 +69,8 @@ for arch in win32 win64; do
     package=$work/$arch/tovrak3_math-1.0-$arch
     for file in bin/tovrak3_math.dll lib/tovrak3_math.lib lib/libtovrak3_math.dll.a lib/tovrak3_math.def \
                 lib/cmake/tovrak3_math/tovrak3_mathConfig.cmake lib/cmake/tovrak3_math/tovrak3_mathImportLibrary.cmake \
-                include/tovrak3_math.h README.md LICENSE examples/sample_host.c tools/crc_stamp.py; do
+                include/tovrak3_math.h README.md LICENSE examples/sample_host.c tools/crc_stamp.py \
+                bin/shared_cases.txt; do
         [ -f "$package/$file" ] || { echo "FAIL: $(basename "$zip") lacks $file" >&2; exit 1; }
     done
     run=$work/$arch/run

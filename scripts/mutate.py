@@ -12,6 +12,10 @@ code, or that does not compile, is reported apart and not tested.
 
     nice -n 10 scripts/mutate.py src/decimal/significant_digits.cpp --minutes 20
     scripts/mutate.py src/translate/translate_results.cpp --lines 120-144 --list
+    scripts/mutate.py --changed-since v1.0     # the lines of src/ changed since v1.0
+
+With --changed-since REV it changes exactly the lines of src/ that differ
+from REV in the working tree (committed or not), and nothing else.
 
 Survivors are printed with their line and the changed text. The source file
 is restored after every change, also on Ctrl-C.
@@ -71,23 +75,25 @@ def code_part(line):
     return blanked if cut < 0 else blanked[:cut]
 
 
-def changed_number(text):
-    """A nearby value for a literal: integers one up (or 1 to 0), decimals with
-    one more digit, exponents one up."""
+def changed_numbers(text):
+    """Nearby values for a literal: integers one up and one down (1 to 0 and
+    2, 0 to 1), decimals with one more digit, exponents one up. One down
+    matters for limits and divisors: 100000000 made 99999999."""
     if text.startswith("0x") and "p" in text:
         mantissa, exponent = text.split("p")
-        return f"{mantissa}p{int(exponent) + 1:+d}"
+        return [f"{mantissa}p{int(exponent) + 1:+d}"]
     if text.startswith("0x"):
-        return hex(int(text, 16) + 1)
+        value = int(text, 16)
+        return [hex(value + 1)] + ([hex(value - 1)] if value > 0 else [])
     if "e" in text:
         mantissa, exponent = text.split("e")
         if "." in mantissa:
-            return f"{mantissa}1e{exponent}" if not mantissa.endswith(".") else f"{mantissa}1e{exponent}"
-        return f"{mantissa}e{int(exponent) + 1}"
+            return [f"{mantissa}1e{exponent}"]
+        return [f"{mantissa}e{int(exponent) + 1}"]
     if "." in text:
-        return text + "1" if not text.endswith(".") else text + "5"
+        return [text + "1" if not text.endswith(".") else text + "5"]
     value = int(text)
-    return "0" if value == 1 else str(value + 1)
+    return [str(value + 1)] + ([str(value - 1)] if value > 0 else [])
 
 
 def matching_paren(code, start):
@@ -119,7 +125,8 @@ def mutants_of_line(line):
     for match in NUMBER.finditer(code):
         # Array sizes, shift widths and the like are numbers too; a change
         # there usually fails to compile and is reported as such.
-        found.append((match.start(1), match.group(1), changed_number(match.group(1))))
+        for replacement in changed_numbers(match.group(1)):
+            found.append((match.start(1), match.group(1), replacement))
     for match in BOOLEAN.finditer(code):
         found.append((match.start(), match.group(1), "false" if match.group(1) == "true" else "true"))
     for match in UNARY.finditer(code):
@@ -133,15 +140,37 @@ def mutants_of_line(line):
     return found
 
 
-def all_mutants(lines, line_range):
+def all_mutants(lines, chosen):
+    """Every mutant of the lines whose numbers are in `chosen` (all when None)."""
     result = []
     for number, line in enumerate(lines, start=1):
-        if line_range and not line_range[0] <= number <= line_range[1]:
+        if chosen is not None and number not in chosen:
             continue
         for column, old, new in mutants_of_line(line):
             mutated = line[:column] + new + line[column + len(old):]
             result.append((number, column, old, new, mutated))
     return result
+
+
+def changed_lines(revision):
+    """{source path: set of line numbers} of the files under src/ whose lines
+    differ from `revision` in the working tree: the lines added or changed,
+    as `git diff` numbers them in the file as it is now. Deleted lines leave
+    nothing to change; removed files are left out."""
+    result = subprocess.run(["git", "diff", "--unified=0", "--no-color", "--no-ext-diff", revision, "--", "src/"],
+                            cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+    if result.returncode != 0:
+        sys.exit(f"mutate: git diff {revision}: {result.stderr.strip() or 'failed'}")
+    changed = {}
+    path = None
+    for line in result.stdout.splitlines():
+        if line.startswith("+++ "):
+            path = None if line == "+++ /dev/null" else ROOT / line[len("+++ b/"):]
+        elif line.startswith("@@ ") and path is not None:
+            hunk = re.match(r"@@ -\S+ \+(\d+)(?:,(\d+))? @@", line)
+            first, count = int(hunk.group(1)), int(hunk.group(2) if hunk.group(2) is not None else 1)
+            changed.setdefault(path, set()).update(range(first, first + count))
+    return {path: lines for path, lines in changed.items() if lines and path.suffix in (".cpp", ".h", ".inc")}
 
 
 def run(command, timeout=None):
@@ -188,22 +217,37 @@ def tests_pass(programs, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("sources", nargs="+", type=pathlib.Path, help="source files to change, one at a time")
+    parser.add_argument("sources", nargs="*", type=pathlib.Path, help="source files to change, one at a time")
+    parser.add_argument("--changed-since", metavar="REV",
+                        help="change exactly the lines of src/ that differ from REV (a commit, tag or branch)")
     parser.add_argument("--minutes", type=float, default=30.0, help="start no change after this (default 30)")
     parser.add_argument("--lines", help="only lines FIRST-LAST of each file")
     parser.add_argument("--build", type=pathlib.Path, default=ROOT / "build" / "mutate")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--list", action="store_true", help="list the changes and stop")
     args = parser.parse_args()
-    line_range = tuple(int(part) for part in args.lines.split("-")) if args.lines else None
+    if args.changed_since and (args.sources or args.lines):
+        sys.exit("mutate: --changed-since chooses the files and lines itself; give no files and no --lines")
+    if not args.changed_since and not args.sources:
+        sys.exit("mutate: name the source files to change, or give --changed-since REV")
+    chosen = None
+    if args.lines:
+        first, last = (int(part) for part in args.lines.split("-"))
+        chosen = set(range(first, last + 1))
 
+    if args.changed_since:
+        selection = sorted(changed_lines(args.changed_since).items())
+        if not selection:
+            print(f"mutate: no line of src/ differs from {args.changed_since}")
+            return 0
+    else:
+        selection = [((pathlib.Path.cwd() / source).resolve(), chosen) for source in args.sources]
     work = []
-    for source in args.sources:
-        path = (pathlib.Path.cwd() / source).resolve()
+    for path, lines_chosen in selection:
         if not path.is_file():
-            sys.exit(f"mutate: no such file: {source}")
+            sys.exit(f"mutate: no such file: {path}")
         lines = path.read_text().split("\n")
-        work.append((path, lines, all_mutants(lines, line_range)))
+        work.append((path, lines, all_mutants(lines, lines_chosen)))
     if args.list:
         for path, _, mutants in work:
             for number, _, old, new, mutated in mutants:

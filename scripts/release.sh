@@ -16,6 +16,8 @@
 #                                    with the library file above and its array loops
 #   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
+#   shared_cases.txt                 the table of cases every build reproduces (also in
+#                                    every package above), its version on the first line
 #
 # The bytes depend on the commit only: time stamps are the commit's
 # (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
@@ -91,6 +93,7 @@ wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loop
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null
+cp tests/data/shared_cases.txt "$out/"
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)

@@ -7,7 +7,8 @@
 //   proc           NORMVALUE REFERENCE MEASURED TOLERANCE VERDICT "TOLERANCE TEXT" "DEVIATION TEXT"
 //
 // binary64 values are 16 hexadecimal digits of their bits. Lines starting
-// with '#' and empty lines are comments.
+// with '#' and empty lines are comments. The first line names the table's
+// version: "# table-version: N".
 #ifndef TOVRAK3_MATH_CASE_TABLE_H
 #define TOVRAK3_MATH_CASE_TABLE_H
 
@@ -139,9 +140,28 @@ inline bool parse(const std::string& line, Case& c) {
     return ok && *p == '\0';
 }
 
-inline bool isComment(const std::string& line) {
-    return line.empty() || line[0] == '#';
+constexpr const char* kVersionPrefix = "# table-version: ";
+
+inline std::string versionLine(int version) { return kVersionPrefix + std::to_string(version); }
+
+// The version a "# table-version: N" line names; false for any other line.
+inline bool parseVersion(const std::string& line, int& version) {
+    const size_t prefix = std::strlen(kVersionPrefix);
+    if (line.compare(0, prefix, kVersionPrefix) != 0 || line.size() == prefix || line.size() > prefix + 9) {
+        return false;
+    }
+    int value = 0;
+    for (size_t i = prefix; i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9') {
+            return false;
+        }
+        value = value * 10 + (line[i] - '0');
+    }
+    version = value;
+    return true;
 }
+
+inline bool isComment(const std::string& line) { return line.empty() || line[0] == '#'; }
 
 }  // namespace case_table
 

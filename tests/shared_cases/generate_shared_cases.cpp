@@ -9,14 +9,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "case_table.h"
+#include "hard_inputs.h"
+#include "reduction_boundaries.h"
 #include "reference_math.h"
 #include "test_support.h"
 
@@ -39,6 +43,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class TableWriter {
 public:
     void comment(const char* text) { out_ << "# " << text << "\n"; }
+
+    void version(int number) { out_ << case_table::versionLine(number) << "\n"; }
 
     void translate(double fullScale, uint16_t code) {
         double result = 0;
@@ -81,9 +87,17 @@ public:
     std::string text() const { return out_.str(); }
 
 private:
-    void add(const Case& c) { out_ << case_table::format(c) << "\n"; }
+    // Each case once: a case already in the table, under an earlier
+    // heading, is not written again.
+    void add(const Case& c) {
+        std::string line = case_table::format(c);
+        if (written_.insert(line).second) {
+            out_ << line << "\n";
+        }
+    }
 
     std::ostringstream out_;
+    std::unordered_set<std::string> written_;
 };
 
 double decimal(const char* text) { return std::strtod(text, nullptr); }
@@ -333,15 +347,327 @@ void procCases(TableWriter& table) {
     }
 }
 
+// The documented examples of the translation: the code words of the
+// example table against full scales 10 and -10, and the named bit patterns.
+void translateExamples(TableWriter& table) {
+    table.comment("translate: the documented examples (full scales 10 and -10, +0 and -0, 0.1, infinities, NaN)");
+    const uint16_t codes[] = {0x0000, 0x0001, 0x1000, 0x1fff, 0x2000, 0x2001, 0x3000, 0x3fff,
+                              0x4000, 0x8000, 0xc000, 0x6000, 0xa000, 0xe000, 0xffff, 0x0805};
+    for (double fullScale : {10.0, -10.0, 0.1, -kInf}) {
+        for (uint16_t code : codes) {
+            table.translate(fullScale, code);
+        }
+    }
+    table.comment("translateFloat: the documented examples (0.1 with 0x3fff and 0x0001)");
+    for (uint16_t code : codes) {
+        table.translateFloat(0.1f, code);
+    }
+}
+
+// Every code word against one full scale of each width: the whole input
+// space of the code.
+void translateEveryCode(TableWriter& table) {
+    table.comment("translate: every code word 0x0000 to 0x3fff against full scale 3.3");
+    for (uint32_t code = 0; code <= 0x3fff; ++code) {
+        table.translate(3.3, static_cast<uint16_t>(code));
+    }
+    table.comment("translateFloat: every code word 0x0000 to 0x3fff against full scale 2.5e-3");
+    for (uint32_t code = 0; code <= 0x3fff; ++code) {
+        table.translateFloat(2.5e-3f, static_cast<uint16_t>(code));
+    }
+}
+
+void translateDrawn(TableWriter& table) {
+    table.comment("translate: drawn full scales (any bit pattern, hard values, subnormals, NaNs) and code words");
+    testing_support::HardInputs inputs(101);
+    std::mt19937_64 random(102);
+    for (int i = 0; i < 8000; ++i) {
+        const double fullScale = i % 2 ? inputs.value() : doubleFromBits(random());
+        table.translate(fullScale, static_cast<uint16_t>(random()));
+    }
+    table.comment("translateFloat: drawn binary32 full scales (any bit pattern, subnormals, NaNs) and code words");
+    for (int i = 0; i < 4000; ++i) {
+        const uint32_t bits = static_cast<uint32_t>(random());
+        const float fullScale = i % 4 == 3   ? floatFromBits(bits & 0x807fffff)
+                                : i % 4 == 2 ? static_cast<float>(inputs.value())
+                                             : floatFromBits(bits);
+        table.translateFloat(fullScale, static_cast<uint16_t>(random()));
+    }
+}
+
+void absExamples(TableWriter& table) {
+    table.comment("abs: the documented examples");
+    const double rows[][3] = {
+        {1.0000004, 1.0, 4e-7},
+        {123.45671, 123.45674, 0},
+        {2.000001, 2.0, 0},
+        {1.0000012, 1.0, 1e-6},
+        {1.0000016, 1.0, 1e-6},
+        {1.1, 1.0, 0.1},
+        {3.5, 1.5, 2.0},
+        {123456789, 123456700, 50},
+        {123456789, 123456700, 100},
+        {1001, 1000, 0.9999999995},
+        {1001, 1000, 0.999999998},
+        {-1.23456789, 1.23456789, 2.469136},
+        {-1.23456789, 1.23456789, 2.469135},
+        {5.0, 5.0, -0.001},
+        {5.0, 5.0, -0.0},
+        {5.0, 4.0, kNaN},
+        {1e308, -1e308, 1e308},
+        {7.0, 7.0, 0.0},
+        {123.45674, 123.45671, 0},
+        {1.5, 3.5, 2.0},
+        {1.0, 1.1, 0.1},
+    };
+    for (const auto& row : rows) {
+        table.abs(row[0], row[1], row[2]);
+    }
+}
+
+// mantissa * 10^exponent when that is exactly a binary64, else NaN.
+double exactDecimal(long long mantissa, int exponent) {
+    const double value = decimal(mantissa, exponent);
+    char exact[400];
+    std::snprintf(exact, sizeof exact, "%.300e", value);
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%lld", mantissa);
+    // The value's digits: the mantissa's digits, then zeros only.
+    const size_t digits = std::strlen(wanted);
+    if (exact[0] != wanted[0] || std::strncmp(exact + 2, wanted + 1, digits - 1) != 0) {
+        return kNaN;
+    }
+    for (const char* p = exact + 1 + digits; *p != 'e'; ++p) {
+        if (*p != '0') {
+            return kNaN;
+        }
+    }
+    return value;
+}
+
+void absDrawn(TableWriter& table) {
+    table.comment("abs: seven-digit halfway ties (exact binary64 values ending in a 5 at the eighth digit)");
+    std::mt19937_64 random(301);
+    for (int found = 0; found < 3000;) {
+        long long mantissa = 1 + static_cast<long long>(random() % 9);
+        for (int i = 1; i < 7; ++i) {
+            mantissa = mantissa * 10 + static_cast<long long>(random() % 10);
+        }
+        mantissa = mantissa * 10 + 5;
+        const double tie = exactDecimal(mantissa, static_cast<int>(random() % 16) - 3);
+        if (std::isnan(tie)) {
+            continue;
+        }
+        const double sign = random() & 1 ? -1.0 : 1.0;
+        const double other = drawnDecimal(random, 7, 0, 12);
+        switch (found % 4) {
+            case 0:
+                table.abs(sign * tie, 0.0, 0.0);
+                break;
+            case 1:
+                table.abs(sign * tie, sign * std::nextafter(tie, kInf), 0.0);
+                break;
+            case 2:
+                table.abs(sign * tie, other, std::fabs(sign * tie - other));
+                break;
+            default:
+                table.abs(other, sign * tie, std::fabs(drawnDecimal(random, 2, -3, 8)));
+        }
+        ++found;
+    }
+
+    table.comment("abs: the hard inputs the tests draw (boundaries, ties, subnormals, signed zeros, NaNs, infinities)");
+    testing_support::HardInputs inputs(302);
+    for (int i = 0; i < 12000; ++i) {
+        const double measured = inputs.value();
+        const double referenceValue = i % 3 == 0 ? inputs.value() : std::nextafter(measured, i % 2 ? kInf : -kInf);
+        table.abs(measured, referenceValue, i % 5 == 0 ? inputs.value() : std::fabs(measured - referenceValue));
+    }
+
+    table.comment("abs: subnormal values and tolerances");
+    for (int i = 0; i < 2000; ++i) {
+        const uint64_t fraction = random() & ((uint64_t{1} << 52) - 1);
+        const double measured = doubleFromBits((random() & 1 ? uint64_t{1} << 63 : 0) | fraction);
+        const double referenceValue = doubleFromBits(random() & ((uint64_t{1} << 52) - 1));
+        table.abs(measured, referenceValue, doubleFromBits(random() & ((uint64_t{1} << 52) - 1)));
+    }
+
+    table.comment("abs: any bit patterns, NaN payloads and infinities included");
+    for (int i = 0; i < 5000; ++i) {
+        const double measured = doubleFromBits(random());
+        const double referenceValue = i % 2 ? doubleFromBits(random()) : measured * (1.0 + 1e-7);
+        table.abs(measured, referenceValue, i % 3 ? std::fabs(measured - referenceValue) : doubleFromBits(random()));
+    }
+
+    table.comment("abs: drawn seven- and eight-digit decimals at every exponent, tolerances near the deviation");
+    for (int i = 0; i < 6000; ++i) {
+        const int exponent = -323 + static_cast<int>(random() % 631);
+        const double measured = drawnDecimal(random, 7 + static_cast<int>(i % 2), exponent, exponent);
+        const double nearby = measured + drawnDecimal(random, 3, exponent - 8, exponent - 2);
+        double deviation = 0;
+        reference::povCheckValueAbs(measured, nearby, 0.0, &deviation);
+        table.abs(measured, nearby,
+                  i % 3 == 0   ? deviation
+                  : i % 3 == 1 ? std::nextafter(deviation, 0.0)
+                               : deviation * 1.000000001);
+    }
+}
+
+void procExamples(TableWriter& table) {
+    table.comment("proc: the documented examples of the tolerance's digits");
+    const double tolerances[] = {1.5,   25,    0.5,     150,      9.96,       0.0996,  99.94,      99.96, 0.1249,
+                                 1e-10, 0,     -0.0,    -1.5,     -150,       kNaN,    kInf,       -kInf, 12.3,
+                                 2.5,   1.25,  0.25,    0.025,    0.0025,     0.00025, 0.0001,     250,   0.00005,
+                                 99.6,  0.996, 0.00996, 0.000996, 0.00001249, 100,     0.00009944, 99.95, 9.995};
+    for (double tolerance : tolerances) {
+        table.proc(100, 0, 0, tolerance);
+        table.proc(100, 0, tolerance, tolerance);
+        table.proc(100, 0, -tolerance / 3, tolerance);
+    }
+
+    table.comment("proc: the documented whole checks");
+    const double rows[][4] = {
+        {100, 50, 51, 1.5},
+        {100, 50, 48, 1.5},
+        {-100, 0, 1, 1.5},
+        {100, 0, 0.25, 1},
+        {100, 0, 25.25, 25},
+        {100, 0, 25.5, 25},
+        {100, 0, 3.25, 0.5},
+        {100, 0, 10.4925, 0.5},
+        {100, 0, 0.001, 0.5},
+        {100, 7, 7, 0},
+        {100, 0, 1e-9, 0},
+        {100, 0, 1e-9, -1.5},
+        {100, 0, 10, 9.96},
+        {100, 0, 10.25, 9.96},
+        {100, 0, 0.13, 0.1249},
+        {100, 0, 0.135, 0.1249},
+        {100, 0, 150, 1.5},
+        {100, 0, 99.94, 1.5},
+        {100, 0, 120, 150},
+        {100, 0, 214748364.7, 1.5},
+        {100, 0, 214748364.8, 1.5},
+        {100, 0, 0.05, 1e-10},
+        {100, 0, 0.01, 1e-10},
+        {0, 1, 2, 1.5},
+        {0, 1, 0.5, 1.5},
+        {0, 1, 1, 1.5},
+        {100, 1, kNaN, 1.5},
+        {100, 0, 0.25, kNaN},
+        {100, 3, 3, kNaN},
+        {-100, 5, 5, 1.5},
+        {100, 0, 3.7, 0.25},
+        {100, 0, -3.7, 0.25},
+        {100, 0, 99.4, 25},
+        {100, 0, 99.5, 25},
+        {100, 0, -99.6, 25},
+        {100, 0, 150, 2.5},
+        {100, 0, -150, 2.5},
+        {100, 0, 0.0000025, 0.00005},
+        {100, 0, -0.0000025, 0.00005},
+        {100, 0, 0.00025, 0.00005},
+        {100, 0, 0.05, 0.25},
+        {100, 0, -0.05, 0.25},
+        {100, 0, 0.5, 2.5},
+        {100, 0, -0.5, 2.5},
+        {100, 0, 2.5, 2.5},
+        {100, 0, -2.5, 2.5},
+        {100, 0, 25, 25},
+        {100, 0, -25, 25},
+        {100, 0, 0.00025, 0.00025},
+        {100, 0, -0.00025, 0.00025},
+        {100, 0, 0, 0.00025},
+        {100, 0, 0, 0.25},
+        {100, 0, 0, 25},
+        {100, 5, 5, 1e-309},
+        {10, kInf, kInf, 1.5},
+    };
+    for (const auto& row : rows) {
+        table.proc(row[0], row[1], row[2], row[3]);
+        table.proc(row[0], row[2], row[1], row[3]);  // exchanged: the sign turns
+    }
+}
+
+void procBoundaries(TableWriter& table) {
+    table.comment("proc: every step of the reduction to two digits at its boundaries, in every row, both signs");
+    for (const testing_support::ReductionBoundaryCase& c : testing_support::reductionBoundaryCases()) {
+        table.proc(c.normValue, c.reference, c.measured, c.tolerance);
+    }
+}
+
+void procDrawn(TableWriter& table) {
+    table.comment("proc: the hard inputs the tests draw (tolerances on rounding boundaries, deviations at ties)");
+    testing_support::HardInputs inputs(401);
+    for (int i = 0; i < 12000; ++i) {
+        const double tolerance = inputs.tolerance();
+        if (i % 4 == 3) {
+            table.proc(inputs.value(), inputs.value(), inputs.value(), tolerance);
+        } else {
+            table.proc(100.0, 0.0, inputs.deviationFor(tolerance), tolerance);
+        }
+    }
+
+    table.comment("proc: every decimal class of tolerance, counts half a unit either side of the mantissa");
+    std::mt19937_64 random(402);
+    for (int exponent = -325; exponent <= 308; ++exponent) {
+        for (int i = 0; i < 12; ++i) {
+            const double tolerance = std::fabs(drawnDecimal(random, 3, exponent, exponent));
+            const double unit = decimal(1, exponent - 1);
+            const double units = static_cast<double>(random() % 200) + (i % 2 ? 0.5 : 0.25);
+            const double sign = random() & 1 ? -1.0 : 1.0;
+            table.proc(100.0, 0.0, sign * units * unit, tolerance);
+        }
+    }
+
+    table.comment("proc: the deviation's exponent form (classes -6 and below, deviations under 100 units)");
+    for (int i = 0; i < 3000; ++i) {
+        const int exponent = -20 + static_cast<int>(random() % 15);
+        const double tolerance = std::fabs(drawnDecimal(random, 2, exponent, exponent));
+        const double deviation = drawnDecimal(random, 1 + static_cast<int>(random() % 4), exponent - 2, exponent + 1);
+        table.proc(100.0, 0.0, deviation, tolerance);
+    }
+
+    table.comment("proc: drawn readings against drawn references and norm values, tolerances of 1e-6 to 100");
+    for (int i = 0; i < 8000; ++i) {
+        const double referenceValue = drawnDecimal(random, 7, -6, 6);
+        const double normValue = i % 4 == 0 ? 100.0 : i % 4 == 1 ? referenceValue : drawnDecimal(random, 4, -3, 4);
+        const double tolerance = std::fabs(drawnDecimal(random, 1 + static_cast<int>(random() % 3), -6, 2));
+        const double factor = static_cast<double>(random() % 3000) / 1000.0;
+        const double measured = referenceValue + (random() & 1 ? -1.0 : 1.0) * factor * tolerance * normValue / 100.0;
+        table.proc(normValue, referenceValue, measured, tolerance);
+    }
+
+    table.comment("proc: any bit patterns, NaN payloads, infinities and subnormals in every place");
+    for (int i = 0; i < 3000; ++i) {
+        double arguments[4] = {100.0, 0.0, drawnDecimal(random, 3, -3, 3), 1.5};
+        arguments[i % 4] = i % 8 < 4 ? doubleFromBits(random()) : doubleFromBits(random() & 0x800fffffffffffff);
+        table.proc(arguments[0], arguments[1], arguments[2], arguments[3]);
+    }
+}
+
+// The table's version, its first line: raised whenever its cases change,
+// so that a copy of the table names which one it is.
+constexpr int kTableVersion = 2;
+
 std::string generate() {
     TableWriter table;
+    table.version(kTableVersion);
     table.comment("tovrak3_math: cases every build must reproduce bit for bit; written by generate_shared_cases.");
     table.comment("Fields: translate FULLSCALE CODE RESULT | translateFloat FULLSCALE CODE RESULT |");
     table.comment("abs MEASURED REFERENCE TOLERANCE VERDICT DEVIATION |");
     table.comment("proc NORMVALUE REFERENCE MEASURED TOLERANCE VERDICT \"TOLERANCE TEXT\" \"DEVIATION TEXT\"");
     translateCases(table);
+    translateExamples(table);
+    translateEveryCode(table);
+    translateDrawn(table);
     absCases(table);
+    absExamples(table);
+    absDrawn(table);
     procCases(table);
+    procExamples(table);
+    procBoundaries(table);
+    procDrawn(table);
     return table.text();
 }
 
