@@ -139,7 +139,8 @@ qualification::File describe(const std::string& path, const std::string& bytes) 
 
 // The table of the program's own package: share/tovrak3-math/ beside bin/,
 // else beside the program (the Windows ZIP's layout, and the build tree,
-// where the build puts a copy there).
+// where the build puts a copy there), else one folder up (a Python package
+// holding the program in a folder of its own).
 std::string default_table() {
     const std::string folder = program_folder();
     if (folder.empty()) {
@@ -154,13 +155,14 @@ std::string default_table() {
 #endif
     const std::string candidates[] = {
         package + separator + "share" + separator + "tovrak3-math" + separator + kTableName,
-        folder + separator + kTableName};
+        folder + separator + kTableName, package + separator + kTableName};
     for (const std::string& candidate : candidates) {
         if (is_file(candidate)) {
             return candidate;
         }
     }
-    throw CannotRun("no case table: tried " + candidates[0] + " and " + candidates[1] + "; name one with --table");
+    throw CannotRun("no case table: tried " + candidates[0] + ", " + candidates[1] + " and " + candidates[2] +
+                    "; name one with --table");
 }
 
 struct Table {
@@ -168,9 +170,9 @@ struct Table {
     std::string version;
 };
 
-// The table's version: its comment line "# version: ..." (or "# version ...").
+// The table's version: its comment line "# table-version: ...".
 std::string version_in(const std::string& line) {
-    const std::string lead = "# version";
+    const std::string lead = "# table-version";
     if (line.compare(0, lead.size(), lead) != 0) {
         return std::string();
     }
