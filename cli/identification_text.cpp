@@ -9,8 +9,9 @@ namespace identification_text {
 namespace {
 
 // "Встроенный" in Windows-1251, then "CRC32=".
-const std::string kPrefix = "\xC2\xF1\xF2\xF0\xEE\xE5\xED\xED\xFB\xE9"
-                            "CRC32=";
+const std::string kPrefix =
+    "\xC2\xF1\xF2\xF0\xEE\xE5\xED\xED\xFB\xE9"
+    "CRC32=";
 constexpr size_t kDigitCount = 8;
 
 // zlib's CRC-32: reflected, polynomial EDB88320, all ones in and out.
@@ -35,9 +36,7 @@ uint32_t crc32(const std::string& bytes) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-bool isUpperHex(char ch) {
-    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
-}
+bool isUpperHex(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F'); }
 
 }  // namespace
 
@@ -63,8 +62,9 @@ Verification verify(const std::string& fileBytes) {
         whole = whole && isUpperHex(ch);
     }
     if (!whole) {
-        result.problem = "identification text is damaged: its digits are not eight upper-case hexadecimal digits "
-                         "and a zero byte";
+        result.problem =
+            "identification text is damaged: its digits are not eight upper-case hexadecimal digits "
+            "and a zero byte";
         return result;
     }
     result.carried = field;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -212,10 +213,14 @@ Table parse_table(const std::string& path, const std::string& bytes) {
 
 const char* export_name(Kind kind) {
     switch (kind) {
-        case Kind::translate: return "tovrak3Math_translateResults";
-        case Kind::translateFloat: return "tovrak3Math_translateResultsFloat";
-        case Kind::abs: return "tovrak3Math_povCheckValueAbs";
-        case Kind::proc: return "tovrak3Math_povCheckValueProc";
+        case Kind::translate:
+            return "tovrak3Math_translateResults";
+        case Kind::translateFloat:
+            return "tovrak3Math_translateResultsFloat";
+        case Kind::abs:
+            return "tovrak3Math_povCheckValueAbs";
+        case Kind::proc:
+            return "tovrak3Math_povCheckValueProc";
     }
     return "";
 }
@@ -241,8 +246,10 @@ std::string inputs_of(const Case& c) {
     char code[16];
     std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(c.code));
     switch (c.kind) {
-        case Kind::translate: return "fullScale " + value(c.input[0]) + ", code word " + code;
-        case Kind::translateFloat: return "fullScale " + value32(c.input[0]) + ", code word " + code;
+        case Kind::translate:
+            return "fullScale " + value(c.input[0]) + ", code word " + code;
+        case Kind::translateFloat:
+            return "fullScale " + value32(c.input[0]) + ", code word " + code;
         case Kind::abs:
             return "measured " + value(c.input[0]) + ", reference " + value(c.input[1]) + ", tolerance " +
                    value(c.input[2]);
@@ -255,9 +262,12 @@ std::string inputs_of(const Case& c) {
 
 std::string results_of(const Case& c) {
     switch (c.kind) {
-        case Kind::translate: return "result " + value(c.result);
-        case Kind::translateFloat: return "result " + value32(c.result);
-        case Kind::abs: return "verdict " + std::to_string(c.verdict) + ", deviation " + value(c.result);
+        case Kind::translate:
+            return "result " + value(c.result);
+        case Kind::translateFloat:
+            return "result " + value32(c.result);
+        case Kind::abs:
+            return "verdict " + std::to_string(c.verdict) + ", deviation " + value(c.result);
         case Kind::proc:
             return "verdict " + std::to_string(c.verdict) + ", tolerance text \"" + c.toleranceText +
                    "\", deviation text \"" + c.deviationText + "\"";
@@ -306,9 +316,9 @@ std::vector<qualification::Run> run_all(const Library& library, const Table& tab
     // 32-bit x86: once at the precision the process started with, once at
     // 53 bits as a host built with Microsoft's compiler runs.
     const fp_control::State start = fp_control::current();
-    runs.push_back(run_table(library, table,
-                             "x87 precision " + std::to_string(fp_control::x87PrecisionBits(start)) +
-                                 " bits, as this process started"));
+    runs.push_back(run_table(
+        library, table,
+        "x87 precision " + std::to_string(fp_control::x87PrecisionBits(start)) + " bits, as this process started"));
     fp_control::setX87Precision53();
     runs.push_back(run_table(library, table,
                              "x87 precision " + std::to_string(fp_control::x87PrecisionBits(fp_control::current())) +
@@ -347,10 +357,17 @@ std::string processor() {
     GetNativeSystemInfo(&info);
     const char* machine = "unknown";
     switch (info.wProcessorArchitecture) {
-        case PROCESSOR_ARCHITECTURE_AMD64: machine = "x86_64"; break;
-        case PROCESSOR_ARCHITECTURE_INTEL: machine = "x86"; break;
-        case PROCESSOR_ARCHITECTURE_ARM64: machine = "arm64"; break;
-        default: break;
+        case PROCESSOR_ARCHITECTURE_AMD64:
+            machine = "x86_64";
+            break;
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            machine = "x86";
+            break;
+        case PROCESSOR_ARCHITECTURE_ARM64:
+            machine = "arm64";
+            break;
+        default:
+            break;
     }
     std::string text = machine;
     const char* identifier = std::getenv("PROCESSOR_IDENTIFIER");
@@ -481,19 +498,13 @@ constexpr const char* kUsage = "usage: tovrak3-math qualify [LIBRARY] [--table F
 namespace qualification {
 
 long Run::mismatches() const {
-    long total = 0;
-    for (const FunctionResult& function : functions) {
-        total += function.mismatches;
-    }
-    return total;
+    return std::accumulate(functions.begin(), functions.end(), 0L,
+                           [](long total, const FunctionResult& function) { return total + function.mismatches; });
 }
 
 long Report::mismatches() const {
-    long total = 0;
-    for (const Run& run : runs) {
-        total += run.mismatches();
-    }
-    return total;
+    return std::accumulate(runs.begin(), runs.end(), 0L,
+                           [](long total, const Run& run) { return total + run.mismatches(); });
 }
 
 }  // namespace qualification

@@ -15,9 +15,9 @@ std::string padded(const std::string& text, std::size_t width) {
 }
 
 std::string right(long number, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%*ld", width, number);
-    return text;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%*ld", width, number);
+    return digits;
 }
 
 std::string crc_line(const Report& report) {
@@ -36,8 +36,8 @@ std::string verdict(const Report& report) {
     if (mismatches == 0) {
         return "PASS: all " + std::to_string(cases) + " cases match" + runs;
     }
-    return "FAIL: " + std::to_string(mismatches) + (mismatches == 1 ? " case differs" : " cases differ") +
-           " (of " + std::to_string(cases) + " cases" + runs + ")";
+    return "FAIL: " + std::to_string(mismatches) + (mismatches == 1 ? " case differs" : " cases differ") + " (of " +
+           std::to_string(cases) + " cases" + runs + ")";
 }
 
 // Escapes text for HTML content and attribute values.
@@ -45,11 +45,20 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (const char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -61,7 +70,8 @@ std::string row(const std::string& name, const std::string& value, const char* v
            escaped(value) + "</td></tr>\n";
 }
 
-constexpr const char* kStyle = R"(body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; margin: 2em; color: #000; }
+constexpr const char* kStyle =
+    R"(body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; margin: 2em; color: #000; }
 h1 { font-size: 15pt; margin-bottom: 0.2em; }
 h2 { font-size: 12pt; margin-top: 1.4em; border-bottom: 1px solid #000; }
 table { border-collapse: collapse; margin: 0.4em 0; }
@@ -152,19 +162,18 @@ std::string html(const Report& report) {
         out += "<table>\n<tr><th>Function</th><th>Cases</th><th>Mismatches</th></tr>\n";
         long cases = 0;
         for (const FunctionResult& function : run.functions) {
-            out += "<tr><td>" + escaped(function.name) + "</td><td class=\"number\">" +
-                   std::to_string(function.cases) + "</td><td class=\"number\">" +
-                   std::to_string(function.mismatches) + "</td></tr>\n";
+            out += "<tr><td>" + escaped(function.name) + "</td><td class=\"number\">" + std::to_string(function.cases) +
+                   "</td><td class=\"number\">" + std::to_string(function.mismatches) + "</td></tr>\n";
             cases += function.cases;
         }
-        out += "<tr><th>all four</th><th class=\"number\">" + std::to_string(cases) +
-               "</th><th class=\"number\">" + std::to_string(run.mismatches()) + "</th></tr>\n</table>\n";
+        out += "<tr><th>all four</th><th class=\"number\">" + std::to_string(cases) + "</th><th class=\"number\">" +
+               std::to_string(run.mismatches()) + "</th></tr>\n</table>\n";
         for (const FunctionResult& function : run.functions) {
             if (function.first.empty()) {
                 continue;
             }
-            out += "<p>First " + std::to_string(function.first.size()) + " mismatches of " +
-                   escaped(function.name) + ":</p>\n";
+            out += "<p>First " + std::to_string(function.first.size()) + " mismatches of " + escaped(function.name) +
+                   ":</p>\n";
             out += "<table>\n<tr><th>Table line</th><th>Inputs</th><th>Expected</th><th>Got</th></tr>\n";
             for (const Mismatch& mismatch : function.first) {
                 out += "<tr><td class=\"number\">" + std::to_string(mismatch.line) + "</td><td class=\"bits\">" +

@@ -17,9 +17,7 @@ constexpr uint32_t kRoundConstants[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-uint32_t rotateRight(uint32_t x, int n) {
-    return x >> n | x << (32 - n);
-}
+uint32_t rotateRight(uint32_t x, int n) { return x >> n | x << (32 - n); }
 
 // One 64-byte block into the eight working words.
 void compress(uint32_t state[8], const unsigned char* block) {
@@ -38,7 +36,8 @@ void compress(uint32_t state[8], const unsigned char* block) {
     for (int t = 0; t < 64; ++t) {
         const uint32_t t1 = h + (rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25)) + ((e & f) ^ (~e & g)) +
                             kRoundConstants[t] + w[t];
-        const uint32_t t2 = (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        const uint32_t t2 =
+            (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
         f = e;
@@ -61,7 +60,8 @@ void compress(uint32_t state[8], const unsigned char* block) {
 }  // namespace
 
 std::string hexDigest(const void* data, size_t size) {
-    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     const auto* bytes = static_cast<const unsigned char*>(data);
     size_t done = 0;
     for (; size - done >= 64; done += 64) {

@@ -1,26 +1,25 @@
 // The command line's SHA-256 against FIPS 180-4's examples (one block, two
 // blocks, a million bytes) and against digests from Python's hashlib at the
 // lengths where the padding moves into a second block (55, 56, 63, 64, 119).
+#include "sha256.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "sha256.h"
-
 namespace {
 
-std::string digest(const std::string& message) {
-    return sha256::hexDigest(message.data(), message.size());
-}
+std::string digest(const std::string& message) { return sha256::hexDigest(message.data(), message.size()); }
 
 TEST(Sha256, StandardExamples) {
     EXPECT_EQ(digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(digest("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(digest("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmn"
-                     "opqrstnopqrstu"),
-              "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
+    EXPECT_EQ(
+        digest("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmn"
+               "opqrstnopqrstu"),
+        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
     EXPECT_EQ(digest(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
