@@ -404,10 +404,12 @@ std::string system_name() {
 std::string processor() {
     struct utsname names {};
     std::string text = uname(&names) == 0 ? names.machine : "unknown";
-    // The model, where the system names it (x86 and some others).
+    // The model, on x86, where /proc/cpuinfo names it. Elsewhere that file
+    // says little, and under an emulator it tells of the host.
+    const bool x86 = text == "x86_64" || (text.size() == 4 && text[0] == 'i' && text.compare(2, 2, "86") == 0);
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
-    while (std::getline(cpuinfo, line)) {
+    while (x86 && std::getline(cpuinfo, line)) {
         if (line.compare(0, 10, "model name") == 0 && line.find(':') != std::string::npos) {
             text += ", " + line.substr(line.find(':') + 2);
             break;
