@@ -3,11 +3,13 @@
 # SHA256SUMS:
 #   scripts/release.sh OUTDIR        (or ./dev release [OUTDIR])
 #
-#   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files
+#   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files,
+#                                         and the command line bin/tovrak3-math
 #   tovrak3-math_1.0_<arch>.deb           the same for Debian, installed under /usr
 #   linux-<arch>/libtovrak3_math.so.1.0   the Linux library file as the packages hold it
 #       for each Debian architecture: amd64, i386, arm64, armhf, ppc64el, s390x, riscv64
-#   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
+#   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header,
+#                                    and the command line bin/tovrak3-math.exe beside the DLL
 #   tovrak3_math-1.0-win64.zip       the same for 64-bit Windows
 #   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
 #   win64/tovrak3_math.dll
