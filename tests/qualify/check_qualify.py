@@ -129,9 +129,18 @@ class WrongLibrary(unittest.TestCase):
         self.assertGreater(len(wrong_lines), 10)
         name, cases, mismatches = counts(out)[0]
         self.assertEqual((name, mismatches), (FUNCTIONS[0], len(wrong_lines)))
-        self.assertEqual([m for _, _, m in counts(out)[1:4]], [0, 0, 0])
+        # ... and leaves the rounding mode changed after binary32 ones of it:
+        # right results, changed modes.
+        float_lines = [number for number, fields in table_cases()
+                       if fields[0] == "translateFloat" and int(fields[2], 16) & 0x3FFF == 0x3FFF]
+        float_cases = sum(1 for _, fields in table_cases() if fields[0] == "translateFloat")
+        self.assertEqual(counts(out)[1], (FUNCTIONS[1], float_cases, len(float_lines)))
+        self.assertRegex(out, r"table line %d: fullScale [0-9a-f]{8} .*\n      expected (result [0-9a-f]{8} \S+)\n"
+                              r"      got      \1; and the call changed the floating-point modes \(x87 037f to 0f7f, "
+                              r"MXCSR [0-9a-f]{8} to [0-9a-f]{8}\)\n" % float_lines[0])
+        self.assertEqual([m for _, _, m in counts(out)[2:4]], [0, 0])
         self.assertIn("First 10 mismatches of tovrak3Math_translateResults:\n", out)
-        shown = [int(n) for n in re.findall(r"^    table line (\d+): fullScale ", out, re.M)]
+        shown = [int(n) for n in re.findall(r"^    table line (\d+): fullScale [0-9a-f]{16} ", out, re.M)]
         per_run = len(counts(out)) // 4
         self.assertEqual(shown, wrong_lines[:10] * per_run)
         # Expected and got differ in the last bit of the result.
@@ -139,7 +148,7 @@ class WrongLibrary(unittest.TestCase):
         got = re.findall(r"^      got      result ([0-9a-f]{16}) ", out, re.M)
         self.assertEqual(len(expected), 10 * per_run)
         self.assertEqual([int(e, 16) ^ 1 for e in expected], [int(g, 16) for g in got])
-        self.assertIn("\nFAIL: %d cases differ" % (len(wrong_lines) * per_run), out)
+        self.assertIn("\nFAIL: %d cases differ" % ((len(wrong_lines) + len(float_lines)) * per_run), out)
 
 
 class CannotRun(unittest.TestCase):

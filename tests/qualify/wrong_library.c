@@ -1,9 +1,12 @@
 /* A library file that exports the four functions and is wrong in a few
  * cases only, as a build with one constant changed would be: it hands every
  * call to the real library (REAL_LIBRARY) and then changes the last bit of
- * every binary64 translation of the highest code word, 0x3FFF. Built with
- * LEAVE_OUT_PROC it lacks the percent check's export. */
+ * every binary64 translation of the highest code word, 0x3FFF, and leaves
+ * the rounding mode set toward zero after a binary32 translation of it (the
+ * results right, the caller's modes not). Built with LEAVE_OUT_PROC it lacks
+ * the percent check's export. */
 #include <dlfcn.h>
+#include <fenv.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,6 +46,9 @@ EXPORT void tovrak3Math_translateResultsFloat(float fullScale, const uint16_t* c
     void (*translate)(float, const uint16_t*, float*, int32_t);
     *(void**)&translate = real("tovrak3Math_translateResultsFloat");
     translate(fullScale, codes, results, count);
+    if (count > 0 && (codes[count - 1] & 0x3FFF) == 0x3FFF) {
+        fesetround(FE_TOWARDZERO);
+    }
 }
 
 EXPORT int32_t tovrak3Math_povCheckValueAbs(double measured, double reference, double tolerance, double* deviationOut) {
