@@ -102,6 +102,21 @@ class GoodLibrary(unittest.TestCase):
         self.assertIn("Case table     " + os.path.join(os.path.dirname(os.path.realpath(PROGRAM)),
                                                        "shared_cases.txt") + "\n", result.stdout)
 
+    def test_the_package_layout_library_and_table_found_from_bin(self):
+        with tempfile.TemporaryDirectory() as work:
+            package = os.path.realpath(work)
+            for folder in ("bin", "lib", "share/tovrak3-math"):
+                os.makedirs(os.path.join(package, folder))
+            shutil.copy(PROGRAM, os.path.join(package, "bin"))
+            shutil.copy(LIBRARY, os.path.join(package, "lib", "libtovrak3_math.so.1"))
+            shutil.copy(TABLE, os.path.join(package, "share", "tovrak3-math"))
+            program = os.path.join(package, "bin", os.path.basename(PROGRAM))
+            result = subprocess.run([program, "qualify"], capture_output=True, text=True,
+                                    env={k: v for k, v in os.environ.items() if k != "TOVRAK3_MATH_LIBRARY"})
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Library file   %s/lib/libtovrak3_math.so.1\n" % package, result.stdout)
+        self.assertIn("Case table     %s/share/tovrak3-math/shared_cases.txt\n" % package, result.stdout)
+
     def test_a_changed_identification_text_is_reported_and_the_cases_still_run(self):
         with tempfile.TemporaryDirectory() as work:
             copy = os.path.join(work, os.path.basename(LIBRARY))
