@@ -95,12 +95,13 @@ class GoodLibrary(unittest.TestCase):
         self.assertTrue(out.endswith("PASS: all %d cases match%s\n"
                                      % (sum(per_kind), ", in each of 2 runs" if len(runs) == 8 else "")), out)
 
-    def test_the_table_beside_the_program_and_the_library_the_variable_names(self):
+    def test_the_build_trees_table_and_the_library_the_variable_names(self):
         result = qualify(env={"TOVRAK3_MATH_LIBRARY": LIBRARY})
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("Library file   " + os.path.realpath(LIBRARY) + "\n", result.stdout)
-        self.assertIn("Case table     " + os.path.join(os.path.dirname(os.path.realpath(PROGRAM)),
-                                                       "shared_cases.txt") + "\n", result.stdout)
+        build_share = os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(PROGRAM))), "share")
+        self.assertIn("Case table     " + os.path.join(build_share, "tovrak3-math", "shared_cases.txt") + "\n",
+                      result.stdout)
 
     def test_the_package_layout_library_and_table_found_from_bin(self):
         with tempfile.TemporaryDirectory() as work:
