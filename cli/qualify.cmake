@@ -4,10 +4,9 @@
 target_sources(tovrak3-math PRIVATE
     "${CMAKE_CURRENT_LIST_DIR}/qualify.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/qualify_report.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/identification_text.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/sha256.cpp")
 target_include_directories(tovrak3-math PRIVATE
-    "${PROJECT_SOURCE_DIR}/tests/shared_cases" "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/include")
+    "${PROJECT_SOURCE_DIR}/tests/shared_cases" "${PROJECT_SOURCE_DIR}/tests")
 # The build tree is laid out as the package is: the table in
 # ../share/tovrak3-math/ from the program, beside it on Windows.
 if(WIN32)

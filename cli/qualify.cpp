@@ -9,30 +9,26 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <numeric>
 #include <sstream>
-#include <stdexcept>
 
 #if defined(_WIN32)
-#include <io.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 #endif
 
 #include "case_runner.h"
 #include "case_table.h"
+#include "failure.h"
+#include "file_system.h"
 #include "fp_control.h"
-#include "identification_text.h"
+#include "library_file.h"
 #include "library_loader.h"
+#include "output_file.h"
 #include "sha256.h"
-#include "tovrak3_math.h"
 
 namespace tovrak3_cli {
 namespace {
@@ -40,94 +36,34 @@ namespace {
 using case_table::Case;
 using case_table::Kind;
 
-constexpr const char* kProgram = "tovrak3-math";
 constexpr const char* kTableName = "shared_cases.txt";
 
-// A reason the command cannot judge: one line, exit 2.
-class CannotRun : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string errno_text() { return std::strerror(errno); }
-
-#if defined(_WIN32)
-std::wstring wide(const std::string& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring result(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), size);
-    }
-    result.resize(result.size() - 1);
-    return result;
-}
-
-std::string narrow(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string result(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-    }
-    result.resize(result.size() - 1);
-    return result;
-}
-#endif
-
-std::FILE* open_file(const std::string& path, const char* mode) {
-#if defined(_WIN32)
-    return _wfopen(wide(path).c_str(), wide(mode).c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
 bool is_file(const std::string& path) {
-#if defined(_WIN32)
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-#else
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-#endif
+    int error = 0;
+    return status_of(path, error).kind == FileKind::regular;
 }
 
-// The whole file; CannotRun naming it otherwise.
+// The whole file; Failure naming it otherwise.
 std::string read_file(const std::string& path) {
     if (!is_file(path)) {
-        throw CannotRun(path + ": no such file");
+        throw Failure(path + ": no such file");
     }
-    std::FILE* file = open_file(path, "rb");
-    if (file == nullptr) {
-        throw CannotRun(path + ": cannot be read: " + errno_text());
+    const int descriptor = open_for_reading(path);
+    if (descriptor < 0) {
+        throw Failure(path + ": cannot be read: " + error_text(errno));
     }
     std::string bytes;
     char block[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0) {
-        bytes.append(block, count);
+    long long count = 0;
+    while ((count = read_some(descriptor, block, sizeof block)) > 0) {
+        bytes.append(block, static_cast<std::size_t>(count));
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        throw CannotRun(path + ": cannot be read");
+    const int error = errno;
+    close_file(descriptor);
+    if (count < 0) {
+        throw Failure(path + ": cannot be read: " + error_text(error));
     }
     return bytes;
-}
-
-std::string absolute_path(const std::string& path) {
-#if defined(_WIN32)
-    wchar_t buffer[32768];
-    const DWORD length = GetFullPathNameW(wide(path).c_str(), 32768, buffer, nullptr);
-    return length > 0 && length < 32768 ? narrow(buffer) : path;
-#else
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return path;
-    }
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-#endif
 }
 
 qualification::File describe(const std::string& path, const std::string& bytes) {
@@ -145,7 +81,7 @@ qualification::File describe(const std::string& path, const std::string& bytes) 
 std::string default_table() {
     const std::string folder = program_folder();
     if (folder.empty()) {
-        throw CannotRun("the program's own folder is not known; name the table with --table");
+        throw Failure("the program's own folder is not known; name the table with --table");
     }
     const std::size_t cut = folder.find_last_of("/\\");
     const std::string package = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
@@ -162,8 +98,8 @@ std::string default_table() {
             return candidate;
         }
     }
-    throw CannotRun("no case table: tried " + candidates[0] + ", " + candidates[1] + " and " + candidates[2] +
-                    "; name one with --table");
+    throw Failure("no case table: tried " + candidates[0] + ", " + candidates[1] + " and " + candidates[2] +
+                  "; name one with --table");
 }
 
 struct Table {
@@ -201,12 +137,12 @@ Table parse_table(const std::string& path, const std::string& bytes) {
         }
         Case c;
         if (!case_table::parse(line, c)) {
-            throw CannotRun(path + ":" + std::to_string(number) + ": not a case line");
+            throw Failure(path + ":" + std::to_string(number) + ": not a case line");
         }
         table.cases.emplace_back(number, c);
     }
     if (table.cases.empty()) {
-        throw CannotRun(path + ": holds no cases");
+        throw Failure(path + ": holds no cases");
     }
     return table;
 }
@@ -440,57 +376,17 @@ std::string utc_now() {
     return text;
 }
 
-// The report file, whole or not at all: a temporary file beside it, then a
-// rename over it.
-void write_report(const std::string& path, const std::string& contents) {
-#if defined(_WIN32)
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw CannotRun(path + ": cannot be written: is a folder");
+// The report file, whole or not at all (a temporary file, then a rename),
+// never one of the files it reports on.
+void write_report(const std::string& path, const std::string& contents, const std::vector<std::string>& inputs) {
+    std::vector<FileIdentity> identities;
+    for (const std::string& input : inputs) {
+        int error = 0;
+        identities.push_back(status_of(input, error).identity);
     }
-    const std::string temporary = path + ".partial-" + std::to_string(GetCurrentProcessId());
-    std::FILE* file = open_file(temporary, "wb");
-    if (file == nullptr) {
-        throw CannotRun(path + ": cannot be written: " + errno_text());
-    }
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed ||
-        MoveFileExW(wide(temporary).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-            0) {
-        DeleteFileW(wide(temporary).c_str());
-        throw CannotRun(path + ": cannot be written");
-    }
-#else
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        throw CannotRun(path + ": cannot be written: is a folder");
-    }
-    const std::size_t cut = path.find_last_of('/');
-    std::string temporary = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + ".qualify.XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        throw CannotRun(path + ": cannot be written: " + errno_text());
-    }
-    // The mode a newly created file gets here (mkstemp's is 0600).
-    const mode_t mask = umask(0);
-    umask(mask);
-    std::size_t done = 0;
-    bool ok = fchmod(descriptor, 0666 & ~mask) == 0;
-    while (ok && done < contents.size()) {
-        const ssize_t count = write(descriptor, contents.data() + done, contents.size() - done);
-        ok = count > 0;
-        done += ok ? static_cast<std::size_t>(count) : 0;
-    }
-    ok = fsync(descriptor) == 0 && ok;
-    const int error = errno;
-    ok = close(descriptor) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(ok ? errno : error);
-        unlink(temporary.c_str());
-        throw CannotRun(path + ": cannot be written: " + reason);
-    }
-#endif
+    OutputFile report(path, identities);
+    report.write(contents);
+    report.commit();
 }
 
 constexpr const char* kUsage = "usage: tovrak3-math qualify [LIBRARY] [--table FILE] [--report FILE.html]";
@@ -512,73 +408,66 @@ long Report::mismatches() const {
 }  // namespace qualification
 
 int run_qualify(const std::vector<std::string>& arguments) {
-    try {
-        std::string libraryPath;
-        std::string tablePath;
-        std::string reportPath;
-        for (std::size_t i = 0; i < arguments.size(); ++i) {
-            const std::string& argument = arguments[i];
-            if (argument == "--help" || argument == "-h") {
-                std::printf("%s\n", kUsage);
-                return 0;
+    std::string libraryPath;
+    std::string tablePath;
+    std::string reportPath;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%s\n", kUsage);
+            return kExitDone;
+        }
+        if (argument == "--table" || argument == "--report") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1] == "-") {
+                throw Failure(argument + " needs a file");
             }
-            if (argument == "--table" || argument == "--report") {
-                if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-                    throw CannotRun(argument + " needs a file");
-                }
-                (argument == "--table" ? tablePath : reportPath) = arguments[++i];
-            } else if (!argument.empty() && argument[0] == '-') {
-                throw CannotRun("qualify: unknown option " + argument + " (" + kUsage + ")");
-            } else if (libraryPath.empty() && !argument.empty()) {
-                libraryPath = argument;
-            } else {
-                throw CannotRun(std::string("qualify: one library file at most (") + kUsage + ")");
-            }
+            (argument == "--table" ? tablePath : reportPath) = arguments[++i];
+        } else if (!argument.empty() && argument[0] == '-') {
+            throw Failure("qualify: unknown option " + argument + " (" + kUsage + ")");
+        } else if (libraryPath.empty() && !argument.empty()) {
+            libraryPath = argument;
+        } else {
+            throw Failure(std::string("qualify: one library file at most (") + kUsage + ")");
         }
-
-        // A file that exists is loaded by its absolute path: a name without a
-        // folder is then that file, not a name for the system's library path,
-        // and Windows' loader takes the DLL's own folder only from a full path.
-        if (!libraryPath.empty() && is_file(libraryPath)) {
-            libraryPath = absolute_path(libraryPath);
-        }
-        Library library = libraryPath.empty() ? load_library() : Library::open(libraryPath);
-        const std::string libraryBytes = read_file(library.path());
-        if (tablePath.empty()) {
-            tablePath = default_table();
-        }
-        const std::string tableBytes = read_file(tablePath);
-        const Table table = parse_table(tablePath, tableBytes);
-
-        qualification::Report report;
-        report.time = utc_now();
-        report.program = std::string(kProgram) + " " + std::to_string(TOVRAK3_MATH_VERSION_MAJOR) + "." +
-                         std::to_string(TOVRAK3_MATH_VERSION_MINOR);
-        report.library = describe(library.path(), libraryBytes);
-        const identification_text::Verification crc = identification_text::verify(libraryBytes);
-        report.crcVerifies = crc.verifies;
-        report.crc = crc.verifies ? crc.carried : crc.problem;
-        report.processor = processor();
-        report.system = system_name();
-        report.table = describe(tablePath, tableBytes);
-        report.tableVersion = table.version.empty() ? "not named in the table" : table.version;
-        report.runs = run_all(library, table);
-
-        if (!reportPath.empty()) {
-            write_report(reportPath, qualification::html(report));
-        }
-        const std::string text = qualification::text(report);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        if (std::fflush(stdout) != 0) {
-            throw CannotRun("<stdout>: cannot be written: " + errno_text());
-        }
-        return report.mismatches() == 0 ? 0 : 1;
-    } catch (const CannotRun& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    } catch (const LibraryError& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
     }
-    return 2;
+
+    // A file that exists is loaded by its absolute path: a name without a
+    // folder is then that file, not a name for the system's library path,
+    // and Windows' loader takes the DLL's own folder only from a full path.
+    if (!libraryPath.empty() && is_file(libraryPath)) {
+        libraryPath = absolute_path(libraryPath);
+    }
+    Library library = libraryPath.empty() ? load_library() : Library::open(libraryPath);
+    const std::string libraryBytes = read_file(library.path());
+    if (tablePath.empty()) {
+        tablePath = default_table();
+    }
+    const std::string tableBytes = read_file(tablePath);
+    const Table table = parse_table(tablePath, tableBytes);
+
+    qualification::Report report;
+    report.time = utc_now();
+    report.program = std::string(kProgram) + " " + TOVRAK3_CLI_VERSION;
+    report.library = describe(library.path(), libraryBytes);
+    // As verify says it: the digits, or what stands in their way.
+    try {
+        report.crc = verified_crc(library.path());
+        report.crcVerifies = true;
+    } catch (const LibraryFileError& problem) {
+        report.crc = problem.what();
+    }
+    report.processor = processor();
+    report.system = system_name();
+    report.table = describe(tablePath, tableBytes);
+    report.tableVersion = table.version.empty() ? "not named in the table" : table.version;
+    report.runs = run_all(library, table);
+
+    if (!reportPath.empty()) {
+        write_report(reportPath, qualification::html(report), {library.path(), tablePath});
+    }
+    const std::string text = qualification::text(report);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return report.mismatches() == 0 ? kExitDone : kExitFailed;
 }
 
 }  // namespace tovrak3_cli
