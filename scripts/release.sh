@@ -84,14 +84,14 @@ done
 # the array loops of the same build; then the sdist.
 wheel() {
     TOVRAK3_MATH_WHEEL_PLATFORM=$1 TOVRAK3_MATH_WHEEL_LIBRARY=$2 TOVRAK3_MATH_WHEEL_LOOPS=$3 \
-        scripts/build-wheel.sh "$out" >/dev/null
+        TOVRAK3_MATH_WHEEL_PROGRAM=$4 scripts/build-wheel.sh "$out" >/dev/null
 }
 wheel manylinux_2_17_x86_64.manylinux2014_x86_64 "$out/linux-amd64/libtovrak3_math.so.1.0" \
-    "$work/linux-amd64/python/loops/libtovrak3_math_loops.so"
+    "$work/linux-amd64/python/loops/libtovrak3_math_loops.so" "$work/linux-amd64/bin/tovrak3-math"
 wheel manylinux_2_17_aarch64.manylinux2014_aarch64 "$out/linux-arm64/libtovrak3_math.so.1.0" \
-    "$work/linux-arm64/python/loops/libtovrak3_math_loops.so"
-wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll"
-wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll"
+    "$work/linux-arm64/python/loops/libtovrak3_math_loops.so" "$work/linux-arm64/bin/tovrak3-math"
+wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll" "$work/win32/bin/tovrak3-math.exe"
+wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll" "$work/win64/bin/tovrak3-math.exe"
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null

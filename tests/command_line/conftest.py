@@ -4,7 +4,8 @@ TOVRAK3_MATH_PROGRAM names the program file (ctest sets it to the build's);
 TOVRAK3_MATH_PROGRAM_RUNNER, when set, is a command that runs it (an
 emulator, wine). The expected results come from the library itself, called
 through ctypes: TOVRAK3_MATH_REFERENCE_LIBRARY, or else the file the program
-itself reports with --version.
+itself reports with --version. The program runs with no PATH (unless a
+runner needs one): it must need no Python, nor any other program.
 """
 import ctypes
 import os
@@ -24,6 +25,14 @@ def program_command():
     return shlex.split(os.environ.get("TOVRAK3_MATH_PROGRAM_RUNNER", "")) + [program]
 
 
+def child_environment(env=None):
+    """The program's environment: `env` (or this process's) without PATH."""
+    environment = dict(os.environ if env is None else env)
+    if not os.environ.get("TOVRAK3_MATH_PROGRAM_RUNNER"):
+        environment["PATH"] = "/nonexistent"
+    return environment
+
+
 class Result:
     def __init__(self, completed):
         self.status = completed.returncode
@@ -37,7 +46,7 @@ class Result:
 def run_program(*argv, input=None, env=None, text=True, **keywords):
     """(exit status, stdout, stderr) of the program run with `argv`."""
     completed = subprocess.run(program_command() + [str(a) for a in argv], input=input, capture_output=True,
-                               text=text, env=env, timeout=600, **keywords)
+                               text=text, env=child_environment(env), timeout=600, **keywords)
     return Result(completed)
 
 

@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import assert_one_line_naming, program_command, run_program as run
+from conftest import assert_one_line_naming, child_environment, program_command, run_program as run
 
 EUROPEAN = "name;measured;reference;tolerance\nA;1,5;1,4;0,2\nB;2;1;0,5\n"
 
@@ -106,7 +106,7 @@ def feed_slowly(pipe, rows):
 def test_progress_on_a_terminal():
     controller, terminal = pty.openpty()
     process = subprocess.Popen(program_command() + ["check-abs", "-", "-o", os.devnull], stdin=subprocess.PIPE,
-                               stdout=subprocess.DEVNULL, stderr=terminal)
+                               stdout=subprocess.DEVNULL, stderr=terminal, env=child_environment())
     os.close(terminal)
     feeder = threading.Thread(target=feed_slowly, args=(process.stdin, 1000))
     feeder.start()
@@ -132,7 +132,7 @@ def test_progress_on_a_terminal():
 
 def test_no_progress_off_a_terminal():
     process = subprocess.Popen(program_command() + ["check-abs", "-", "-o", os.devnull], stdin=subprocess.PIPE,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=child_environment())
     feeder = threading.Thread(target=feed_slowly, args=(process.stdin, 1000))
     feeder.start()
     err = process.stderr.read()
@@ -149,7 +149,7 @@ def test_a_closed_pipe_ends_quietly(tmp_path, command):
     else:
         path.write_bytes(b"\x00\x20" * 100000)
     process = subprocess.Popen(program_command() + [command[0], str(path)] + command[1:], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
+                               stderr=subprocess.PIPE, env=child_environment())
     first = process.stdout.readline()
     process.stdout.close()  # as `| head -1` does
     err = process.stderr.read()
@@ -190,7 +190,7 @@ def copy_program(folder):
 
 
 def environment_without_library():
-    environment = dict(os.environ)
+    environment = child_environment()
     environment.pop("TOVRAK3_MATH_LIBRARY", None)
     return environment
 
