@@ -155,8 +155,9 @@ def all_mutants(lines, chosen):
 def changed_lines(revision):
     """{source path: set of line numbers} of the files under src/ whose lines
     differ from `revision` in the working tree: the lines added or changed,
-    as `git diff` numbers them in the file as it is now. Deleted lines leave
-    nothing to change; removed files are left out."""
+    as `git diff` numbers them in the file as it is now, and every line of a
+    file git does not track yet. Deleted lines leave nothing to change;
+    removed files are left out."""
     result = subprocess.run(["git", "diff", "--unified=0", "--no-color", "--no-ext-diff", revision, "--", "src/"],
                             cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
     if result.returncode != 0:
@@ -170,6 +171,12 @@ def changed_lines(revision):
             hunk = re.match(r"@@ -\S+ \+(\d+)(?:,(\d+))? @@", line)
             first, count = int(hunk.group(1)), int(hunk.group(2) if hunk.group(2) is not None else 1)
             changed.setdefault(path, set()).update(range(first, first + count))
+    # Files git does not track yet are new since any revision: every line.
+    untracked = subprocess.run(["git", "ls-files", "--others", "--exclude-standard", "--", "src/"], cwd=ROOT,
+                               stdout=subprocess.PIPE, text=True, check=True).stdout.splitlines()
+    for name in untracked:
+        path = ROOT / name
+        changed[path] = set(range(1, len(path.read_text().split("\n")) + 1))
     return {path: lines for path, lines in changed.items() if lines and path.suffix in (".cpp", ".h", ".inc")}
 
 

@@ -55,7 +55,7 @@ public:
             case 1:
                 return neighbour(decimal(3, classExponent(), 5));
             case 2:
-                return (995 + static_cast<double>(pick(5))) * std::pow(10.0, static_cast<double>(classExponent()));
+                return (995 + static_cast<double>(pick(5))) * powerOfTen(classExponent());
             case 3:
                 return decimal(2, classExponent());
             default:
@@ -152,7 +152,16 @@ private:
         std::snprintf(rendering, sizeof rendering, "%.2e", tolerance);
         const char* letterE = std::strchr(rendering, 'e');
         const int exponent = letterE != nullptr ? std::atoi(letterE + 1) : 0;
-        return std::pow(10.0, static_cast<double>(exponent - 1));
+        return powerOfTen(exponent - 1);
+    }
+
+    // 10^exponent read from its decimal text: the nearest binary64, the same
+    // on every processor (32-bit x86 glibc's pow is one unit off at some
+    // powers of ten, and the shared case table draws from these inputs).
+    static double powerOfTen(int exponent) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1e%d", exponent);
+        return std::strtod(text, nullptr);
     }
 
     std::mt19937_64 random_;

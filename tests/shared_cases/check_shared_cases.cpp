@@ -53,9 +53,13 @@ int main(int argc, char** argv) {
     const fp_control::State before = fp_control::current();
     int cases = 0;
     int differences = 0;
+    int version = 0;  // none named
     std::string line;
     for (int number = 1; std::getline(table, line); ++number) {
         if (case_table::isComment(line)) {
+            if (number == 1) {
+                case_table::parseVersion(line, version);
+            }
             continue;
         }
         Case c;
@@ -84,7 +88,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "check_shared_cases: %s: holds no cases\n", argv[1]);
         return 2;
     }
-    std::printf("%d cases, %d differ; x87 control word %04x (%d-bit precision), MXCSR %08x\n", cases, differences,
-                before.x87ControlWord, fp_control::x87PrecisionBits(before), static_cast<unsigned>(before.mxcsr));
+    const std::string named = version > 0 ? std::to_string(version) : "not named";
+    std::printf("table version %s: %d cases, %d differ; x87 control word %04x (%d-bit precision), MXCSR %08x\n",
+                named.c_str(), cases, differences, before.x87ControlWord, fp_control::x87PrecisionBits(before),
+                static_cast<unsigned>(before.mxcsr));
     return differences == 0 ? 0 : 1;
 }

@@ -347,6 +347,28 @@ void procCases(TableWriter& table) {
     }
 }
 
+// The tests' hard inputs with every NaN made quiet. A signalling NaN that a
+// function returns in an x87 register (32-bit x86) comes back quiet, and the
+// table must come out the same on every x86 that writes it; signalling NaNs
+// have cases of their own.
+class QuietHardInputs {
+public:
+    explicit QuietHardInputs(uint64_t seed) : inputs_(seed) {}
+
+    double value() { return quiet(inputs_.value()); }
+    double tolerance() { return quiet(inputs_.tolerance()); }
+    double deviationFor(double tolerance) { return quiet(inputs_.deviationFor(tolerance)); }
+
+private:
+    static double quiet(double value) {
+        const uint64_t bits = bitsOf(value);
+        const bool nan = (bits & 0x7ff0000000000000) == 0x7ff0000000000000 && (bits & 0x000fffffffffffff) != 0;
+        return nan ? doubleFromBits(bits | uint64_t{1} << 51) : value;
+    }
+
+    testing_support::HardInputs inputs_;
+};
+
 // The documented examples of the translation: the code words of the
 // example table against full scales 10 and -10, and the named bit patterns.
 void translateExamples(TableWriter& table) {
@@ -379,7 +401,7 @@ void translateEveryCode(TableWriter& table) {
 
 void translateDrawn(TableWriter& table) {
     table.comment("translate: drawn full scales (any bit pattern, hard values, subnormals, NaNs) and code words");
-    testing_support::HardInputs inputs(101);
+    QuietHardInputs inputs(101);
     std::mt19937_64 random(102);
     for (int i = 0; i < 8000; ++i) {
         const double fullScale = i % 2 ? inputs.value() : doubleFromBits(random());
@@ -477,11 +499,12 @@ void absDrawn(TableWriter& table) {
     }
 
     table.comment("abs: the hard inputs the tests draw (boundaries, ties, subnormals, signed zeros, NaNs, infinities)");
-    testing_support::HardInputs inputs(302);
+    QuietHardInputs inputs(302);
     for (int i = 0; i < 12000; ++i) {
         const double measured = inputs.value();
         const double referenceValue = i % 3 == 0 ? inputs.value() : std::nextafter(measured, i % 2 ? kInf : -kInf);
-        table.abs(measured, referenceValue, i % 5 == 0 ? inputs.value() : std::fabs(measured - referenceValue));
+        const double tolerance = i % 5 == 0 ? inputs.value() : std::fabs(measured - referenceValue);
+        table.abs(measured, referenceValue, tolerance);
     }
 
     table.comment("abs: subnormal values and tolerances");
@@ -598,11 +621,15 @@ void procBoundaries(TableWriter& table) {
 
 void procDrawn(TableWriter& table) {
     table.comment("proc: the hard inputs the tests draw (tolerances on rounding boundaries, deviations at ties)");
-    testing_support::HardInputs inputs(401);
+    QuietHardInputs inputs(401);
     for (int i = 0; i < 12000; ++i) {
         const double tolerance = inputs.tolerance();
         if (i % 4 == 3) {
-            table.proc(inputs.value(), inputs.value(), inputs.value(), tolerance);
+            // One draw after another: the order of a call's arguments is not fixed.
+            const double normValue = inputs.value();
+            const double referenceValue = inputs.value();
+            const double measured = inputs.value();
+            table.proc(normValue, referenceValue, measured, tolerance);
         } else {
             table.proc(100.0, 0.0, inputs.deviationFor(tolerance), tolerance);
         }
