@@ -107,31 +107,15 @@ struct Table {
     std::string version;
 };
 
-// The table's version: its comment line "# table-version: ...".
-std::string version_in(const std::string& line) {
-    const std::string lead = "# table-version";
-    if (line.compare(0, lead.size(), lead) != 0) {
-        return std::string();
-    }
-    std::size_t start = lead.size();
-    while (start < line.size() && (line[start] == ':' || line[start] == ' ' || line[start] == '=')) {
-        ++start;
-    }
-    std::size_t end = line.size();
-    while (end > start && (line[end - 1] == '\r' || line[end - 1] == ' ')) {
-        --end;
-    }
-    return line.substr(start, end - start);
-}
-
 Table parse_table(const std::string& path, const std::string& bytes) {
     Table table;
     std::istringstream lines(bytes);
     std::string line;
     for (long number = 1; std::getline(lines, line); ++number) {
         if (case_table::isComment(line)) {
-            if (table.version.empty()) {
-                table.version = version_in(line);
+            int version = 0;
+            if (table.version.empty() && case_table::parseVersion(line, version)) {
+                table.version = std::to_string(version);
             }
             continue;
         }
