@@ -26,19 +26,19 @@ constexpr std::size_t block_bytes = 1 << 16;
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: cli_yardstick LIBRARY MEASUREMENTS.csv OUTPUT.csv\n");
+        (void)std::fprintf(stderr, "usage: cli_yardstick LIBRARY MEASUREMENTS.csv OUTPUT.csv\n");
         return 2;
     }
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        std::fprintf(stderr, "cli_yardstick: %s\n", dlerror());
+        (void)std::fprintf(stderr, "cli_yardstick: %s\n", dlerror());
         return 2;
     }
     auto check = reinterpret_cast<CheckAbs>(dlsym(library, "tovrak3Math_povCheckValueAbs"));
     std::FILE* input = std::fopen(argv[2], "rb");
     std::FILE* output = std::fopen(argv[3], "wb");
     if (check == nullptr || input == nullptr || output == nullptr) {
-        std::fprintf(stderr, "cli_yardstick: cannot start\n");
+        (void)std::fprintf(stderr, "cli_yardstick: cannot start\n");
         return 2;
     }
     std::vector<char> data(block_bytes * 2);
@@ -82,12 +82,12 @@ int main(int argc, char** argv) {
             line = newline + 1;
         }
         if (out.size() >= block_bytes) {
-            std::fwrite(out.data(), 1, out.size(), output);
+            (void)std::fwrite(out.data(), 1, out.size(), output);
             out.clear();
         }
         held = static_cast<std::size_t>(end - line);
         if (held > block_bytes) {
-            std::fprintf(stderr, "cli_yardstick: a line longer than %zu bytes\n", block_bytes);
+            (void)std::fprintf(stderr, "cli_yardstick: a line longer than %zu bytes\n", block_bytes);
             return 2;
         }
         std::memmove(data.data(), line, held);
@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    std::fwrite(out.data(), 1, out.size(), output);
-    std::fclose(input);
+    (void)std::fwrite(out.data(), 1, out.size(), output);
+    (void)std::fclose(input);
     if (std::fclose(output) != 0) {
-        std::fprintf(stderr, "cli_yardstick: cannot write %s\n", argv[3]);
+        (void)std::fprintf(stderr, "cli_yardstick: cannot write %s\n", argv[3]);
         return 2;
     }
-    std::fprintf(stderr, "%ld rows, %ld failed\n", rows, failed);
+    (void)std::fprintf(stderr, "%ld rows, %ld failed\n", rows, failed);
     return failed != 0 ? 1 : 0;
 }

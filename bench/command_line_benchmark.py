@@ -12,8 +12,8 @@ std::to_chars). In the same run, interleaved:
     tolerance: readings of 17 digits, drawn with a fixed seed), into a file;
   - `tovrak3-math check-abs` over the same file, into a file;
   - `tovrak3-math translate` of a capture of CAPTURE_MIB MiB to .npy.
-Each child's wall time and peak resident memory (getrusage of that child,
-through os.wait4) are printed. Goals: check-abs takes at most 1.5 times the
+Each child's wall time and peak resident memory (as GNU time reports it, of
+the program alone) are printed. Goals: check-abs takes at most 1.5 times the
 yardstick's time (medians), and no run of the program peaks at more than
 64 MB. Exit 1 when a goal is missed. --smoke (for CI): one repetition, and
 the time is printed but not judged (a busy machine); memory still counts.
@@ -29,6 +29,7 @@ import time
 
 MEMORY_GOAL_BYTES = 64 * 10**6
 TIME_GOAL_RATIO = 1.5
+TIME = "/usr/bin/time"  # GNU time (Debian package time)
 
 
 def write_measurements(path, rows, seed=1):
@@ -56,15 +57,19 @@ def write_capture(path, mebibytes, seed=2):
 
 
 def child(argv, environment=None):
-    """(wall seconds, peak resident bytes, exit status, stderr) of one child process."""
-    start = time.perf_counter()
-    with tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=errors, env=environment)
-        _, status, usage = os.wait4(process.pid, 0)
+    """(wall seconds, peak resident bytes, exit status, stderr, processor seconds) of one child process.
+
+    Through GNU time, whose child's peak is the program's own: a child forked
+    from this Python process would count the interpreter's memory at the fork."""
+    with tempfile.NamedTemporaryFile() as peak, tempfile.TemporaryFile() as errors:
+        start = time.perf_counter()
+        status = subprocess.call([TIME, "-f", "%M %U %S", "-o", peak.name] + argv, stdout=subprocess.DEVNULL,
+                                 stderr=errors, env=environment)
         elapsed = time.perf_counter() - start
         errors.seek(0)
         stderr = errors.read().decode(errors="replace")
-    return elapsed, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status), stderr
+        kilobytes, user, system = open(peak.name).read().split()[-3:]
+    return elapsed, int(kilobytes) * 1024, status, stderr, float(user) + float(system)
 
 
 def main():
@@ -100,22 +105,25 @@ def main():
             os.unlink(os.path.join(folder, "volts.npy"))
         failures = []
         for name, results in runs.items():
-            statuses = {status for _, _, status, _ in results}
+            statuses = {result[2] for result in results}
             if not statuses <= ({0, 1} if name != "translate" else {0}):
                 failures.append("%s exited with %s: %s" % (name, statuses, results[0][3].strip()))
         print("input: %d rows, %d bytes of CSV; capture of %d MiB; %d repetitions, interleaved"
               % (options.rows, os.path.getsize(measurements), options.capture_mib, options.repetitions))
-        print("%-10s %10s %10s %10s %14s" % ("run", "median s", "min s", "max s", "peak RSS MB"))
+        print("%-10s %10s %10s %10s %12s %14s" % ("run", "median s", "min s", "max s", "median CPU s", "peak RSS MB"))
         for name, results in runs.items():
-            times = [elapsed for elapsed, _, _, _ in results]
-            peak = max(rss for _, rss, _, _ in results)
-            print("%-10s %10.3f %10.3f %10.3f %14.1f"
-                  % (name, statistics.median(times), min(times), max(times), peak / 1e6))
+            times = [result[0] for result in results]
+            peak = max(result[1] for result in results)
+            print("%-10s %10.3f %10.3f %10.3f %12.3f %14.1f" % (name, statistics.median(times), min(times), max(times),
+                                                              statistics.median(r[4] for r in results), peak / 1e6))
             if name != "yardstick" and peak > MEMORY_GOAL_BYTES:
                 failures.append("%s peaked at %.1f MB" % (name, peak / 1e6))
-        ratio = statistics.median(t for t, _, _, _ in runs["check-abs"]) / statistics.median(
-            t for t, _, _, _ in runs["yardstick"])
-        print("check-abs / yardstick: %.2fx (goal <= %.1fx)" % (ratio, TIME_GOAL_RATIO))
+        ratio = statistics.median(r[0] for r in runs["check-abs"]) / statistics.median(r[0] for r in runs["yardstick"])
+        best = min(r[0] for r in runs["check-abs"]) / min(r[0] for r in runs["yardstick"])
+        processor = statistics.median(r[4] for r in runs["check-abs"]) / statistics.median(
+            r[4] for r in runs["yardstick"])
+        print("check-abs / yardstick: %.2fx (goal <= %.1fx); fastest runs %.2fx; processor time %.2fx"
+              % (ratio, TIME_GOAL_RATIO, best, processor))
         print("load average (1 minute) at the end: %.1f" % os.getloadavg()[0])
         if ratio > TIME_GOAL_RATIO and not options.smoke:
             failures.append("check-abs took %.2f times the yardstick's time" % ratio)

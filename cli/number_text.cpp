@@ -2,10 +2,10 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 
 // fast_float multiplies or divides two exact binary64 values on its fast
@@ -16,59 +16,18 @@
 
 namespace tovrak3_cli {
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The length of the run of digits at `text[at]`.
-std::size_t digits_at(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && is_digit(text[end])) {
-        ++end;
-    }
-    return end - at;
-}
-
-// Whether `text` is a number by the grammar alone.
-bool is_number_text(std::string_view text, char decimal_mark) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        ++at;
-    }
-    std::size_t digits = digits_at(text, at);
-    at += digits;
-    if (at < text.size() && text[at] == decimal_mark) {
-        ++at;
-        std::size_t fraction = digits_at(text, at);
-        at += fraction;
-        digits += fraction;
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
-        std::size_t exponent = digits_at(text, at);
-        if (exponent == 0) {
+bool parse_number(std::string_view text, char decimal_mark, double& value) {
+    // fast_float reads the grammar but for a leading "+" (it takes "-" only,
+    // as std::from_chars does), and beyond it only the infinities and NaNs,
+    // which are no numbers here either.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
             return false;
         }
-        at += exponent;
     }
-    return at == text.size();
-}
-
-}  // namespace
-
-bool parse_number(std::string_view text, char decimal_mark, double& value) {
-    if (!is_number_text(text, decimal_mark)) {
+    if (text.empty()) {
         return false;
-    }
-    // fast_float takes a leading "-" only, as std::from_chars does.
-    if (text.front() == '+') {
-        text.remove_prefix(1);
     }
     const char* last = text.data() + text.size();
     double converted = 0.0;
@@ -86,72 +45,64 @@ bool parse_number(std::string_view text, char decimal_mark, double& value) {
 std::size_t format_number(double value, char decimal_mark, char* out) {
     char* next = out;
     if (std::isnan(value)) {
-        std::memcpy(next, "nan", 3);
-        return 3;
+        return static_cast<std::size_t>(std::copy_n("nan", 3, next) - out);
     }
     if (std::signbit(value)) {
         *next++ = '-';
         value = -value;
     }
     if (std::isinf(value)) {
-        std::memcpy(next, "inf", 3);
-        return static_cast<std::size_t>(next - out) + 3;
+        return static_cast<std::size_t>(std::copy_n("inf", 3, next) - out);
     }
-    // The shortest digits that read back to the value, as d.ddde±x.
+    // The shortest digits that read back to the value, as d[.ddd]e±xx: the
+    // first digit, the others up to the "e", the exponent of two digits or three.
     char scientific[number_text_capacity];
-    std::to_chars_result result =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
-    const char* end = result.ptr;
-    const char* e = static_cast<const char*>(std::memchr(scientific, 'e', static_cast<std::size_t>(end - scientific)));
-    char digits[number_text_capacity];
-    int count = 0;
-    for (const char* c = scientific; c < e; ++c) {
-        if (*c != '.') {
-            digits[count++] = *c;
-        }
+    const char* end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const char* other = scientific + (scientific[1] == '.' ? 2 : 1);
+    const char* e = other;
+    while (*e != 'e') {
+        ++e;
     }
     int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    for (const char* digit = e + 2; digit < end; ++digit) {
+        exponent = exponent * 10 + (*digit - '0');
+    }
     // Fixed notation for exponents from -4 to 15, as repr() has it.
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent < 0) {
-            *next++ = '0';
-            *next++ = decimal_mark;
-            for (int zero = -1; zero > exponent; --zero) {
-                *next++ = '0';
-            }
-            std::memcpy(next, digits, static_cast<std::size_t>(count));
-            next += count;
-        } else if (exponent + 1 >= count) {
-            std::memcpy(next, digits, static_cast<std::size_t>(count));
-            next += count;
-            for (int zero = count; zero <= exponent; ++zero) {
-                *next++ = '0';
-            }
-            *next++ = decimal_mark;
-            *next++ = '0';
-        } else {
-            std::memcpy(next, digits, static_cast<std::size_t>(exponent + 1));
-            next += exponent + 1;
-            *next++ = decimal_mark;
-            std::memcpy(next, digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
-            next += count - exponent - 1;
-        }
-        return static_cast<std::size_t>(next - out);
-    }
-    *next++ = digits[0];
-    if (count > 1) {
-        *next++ = decimal_mark;
-        std::memcpy(next, digits + 1, static_cast<std::size_t>(count - 1));
-        next += count - 1;
-    }
-    *next++ = 'e';
-    *next++ = exponent < 0 ? '-' : '+';
-    int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) {
+    if (e[1] == '-' && exponent <= 4) {
         *next++ = '0';
+        *next++ = decimal_mark;
+        for (int zero = 1; zero < exponent; ++zero) {
+            *next++ = '0';
+        }
+        *next++ = scientific[0];
+        while (other < e) {
+            *next++ = *other++;
+        }
+    } else if (e[1] == '+' && exponent < 16) {
+        *next++ = scientific[0];
+        for (int place = 0; place < exponent; ++place) {
+            *next++ = other < e ? *other++ : '0';
+        }
+        *next++ = decimal_mark;
+        if (other == e) {
+            *next++ = '0';
+        }
+        while (other < e) {
+            *next++ = *other++;
+        }
+    } else {
+        *next++ = scientific[0];
+        if (other < e) {
+            *next++ = decimal_mark;
+            while (other < e) {
+                *next++ = *other++;
+            }
+        }
+        while (e < end) {
+            *next++ = *e++;
+        }
     }
-    next = std::to_chars(next, next + 3, magnitude).ptr;
     return static_cast<std::size_t>(next - out);
 }
 

@@ -37,13 +37,13 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     std::ios::sync_with_stdio(false);
-    std::printf("FLT_EVAL_METHOD=%d\n", static_cast<int>(FLT_EVAL_METHOD));
+    (void)std::printf("FLT_EVAL_METHOD=%d\n", static_cast<int>(FLT_EVAL_METHOD));
     std::string line;
     std::string answers;
     char text[tovrak3_cli::number_text_capacity];
     while (std::getline(std::cin, line)) {
         if (line.size() < 2) {
-            std::fprintf(stderr, "number_text_probe: a request of fewer than two characters\n");
+            (void)std::fprintf(stderr, "number_text_probe: a request of fewer than two characters\n");
             return 2;
         }
         char mark = line[1];
@@ -53,7 +53,7 @@ int main() {
                 std::uint64_t bits = 0;
                 std::memcpy(&bits, &value, sizeof bits);
                 char hex[17];
-                std::snprintf(hex, sizeof hex, "%016" PRIx64, bits);
+                (void)std::snprintf(hex, sizeof hex, "%016" PRIx64, bits);
                 answers += hex;
             } else {
                 answers += '-';
@@ -69,15 +69,15 @@ int main() {
             std::memcpy(&value, &bits, sizeof value);
             answers.append(text, tovrak3_cli::format_number(value, mark, text));
         } else {
-            std::fprintf(stderr, "number_text_probe: an unknown request %c\n", line[0]);
+            (void)std::fprintf(stderr, "number_text_probe: an unknown request %c\n", line[0]);
             return 2;
         }
         answers += '\n';
         if (answers.size() > (1U << 16)) {
-            std::fwrite(answers.data(), 1, answers.size(), stdout);
+            (void)std::fwrite(answers.data(), 1, answers.size(), stdout);
             answers.clear();
         }
     }
-    std::fwrite(answers.data(), 1, answers.size(), stdout);
+    (void)std::fwrite(answers.data(), 1, answers.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
 }
