@@ -150,7 +150,7 @@ std::string value(uint64_t bits) {
     const double number = testing_support::doubleFromBits(bits);
     char text[64];
     const int length = std::snprintf(text, sizeof text, "%016llx (", static_cast<unsigned long long>(bits));
-    const auto end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
+    auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
     return std::string(text, end) + ")";
 }
 
@@ -158,13 +158,13 @@ std::string value32(uint64_t bits) {
     const float number = testing_support::floatFromBits(static_cast<uint32_t>(bits));
     char text[48];
     const int length = std::snprintf(text, sizeof text, "%08x (", static_cast<unsigned>(bits));
-    const auto end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
+    auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
     return std::string(text, end) + ")";
 }
 
 std::string inputs_of(const Case& c) {
     char code[16];
-    std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(c.code));
+    (void)std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(c.code));
     switch (c.kind) {
         case Kind::translate:
             return "fullScale " + value(c.input[0]) + ", code word " + code;
@@ -212,10 +212,11 @@ qualification::Run run_table(const Library& library, const Table& table, const s
         std::string gotText;
         if (!fp_control::sameModes(before, after)) {
             char modes[128];
-            std::snprintf(modes, sizeof modes,
-                          "; and the call changed the floating-point modes (x87 %04x to %04x, MXCSR %08x to %08x)",
-                          before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
-                          static_cast<unsigned>(after.mxcsr));
+            (void)std::snprintf(
+                modes, sizeof modes,
+                "; and the call changed the floating-point modes (x87 %04x to %04x, MXCSR %08x to %08x)",
+                before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
+                static_cast<unsigned>(after.mxcsr));
             gotText = results_of(got) + modes;
             fp_control::restore(before);
         } else if (case_table::format(got) != case_table::format(c)) {
@@ -356,7 +357,7 @@ std::string utc_now() {
     gmtime_r(&now, &parts);
 #endif
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    (void)std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
     return text;
 }
 
@@ -450,7 +451,8 @@ int run_qualify(const std::vector<std::string>& arguments) {
         write_report(reportPath, qualification::html(report), {library.path(), tablePath});
     }
     const std::string text = qualification::text(report);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // A failed write shows when the program flushes stdout at its end.
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
     return report.mismatches() == 0 ? kExitDone : kExitFailed;
 }
 

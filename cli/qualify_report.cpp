@@ -16,7 +16,7 @@ std::string padded(const std::string& text, std::size_t width) {
 
 std::string right(long number, int width) {
     char digits[32];
-    std::snprintf(digits, sizeof digits, "%*ld", width, number);
+    (void)std::snprintf(digits, sizeof digits, "%*ld", width, number);
     return digits;
 }
 

@@ -22,7 +22,7 @@ uint32_t rotateRight(uint32_t x, int n) { return x >> n | x << (32 - n); }
 // One 64-byte block into the eight working words.
 void compress(uint32_t state[8], const unsigned char* block) {
     uint32_t w[64];
-    for (int t = 0; t < 16; ++t) {
+    for (size_t t = 0; t < 16; ++t) {
         w[t] = static_cast<uint32_t>(block[4 * t]) << 24 | static_cast<uint32_t>(block[4 * t + 1]) << 16 |
                static_cast<uint32_t>(block[4 * t + 2]) << 8 | static_cast<uint32_t>(block[4 * t + 3]);
     }
@@ -31,8 +31,14 @@ void compress(uint32_t state[8], const unsigned char* block) {
         const uint32_t s1 = rotateRight(w[t - 2], 17) ^ rotateRight(w[t - 2], 19) ^ (w[t - 2] >> 10);
         w[t] = w[t - 16] + s0 + w[t - 7] + s1;
     }
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    uint32_t a = state[0];
+    uint32_t b = state[1];
+    uint32_t c = state[2];
+    uint32_t d = state[3];
+    uint32_t e = state[4];
+    uint32_t f = state[5];
+    uint32_t g = state[6];
+    uint32_t h = state[7];
     for (int t = 0; t < 64; ++t) {
         const uint32_t t1 = h + (rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25)) + ((e & f) ^ (~e & g)) +
                             kRoundConstants[t] + w[t];
