@@ -23,6 +23,20 @@ std::string error_text(int error) {
     return text != nullptr ? text : "error " + std::to_string(error);
 }
 
+std::string absolute_path(const std::string& path) {
+#if defined(_WIN32)
+    char* full = _fullpath(nullptr, path.c_str(), 0);
+#else
+    char* full = realpath(path.c_str(), nullptr);
+#endif
+    if (full == nullptr) {
+        return path;
+    }
+    std::string result = full;
+    std::free(full);
+    return result;
+}
+
 std::string folder_of_path(const std::string& path) {
 #if defined(_WIN32)
     std::size_t cut = path.find_last_of("/\\");

@@ -44,6 +44,10 @@ FileStatus status_of(const std::string& path, int& error);
 // that is not there yet: the file a write to `path` reaches.
 std::string resolve_links(const std::string& path);
 
+// The path made absolute, with "." and ".." and (POSIX) symbolic links
+// resolved; the path as given when that fails.
+std::string absolute_path(const std::string& path);
+
 // The folder part of a path ("." when it has none).
 std::string folder_of_path(const std::string& path);
 // The last part of a path.

@@ -19,6 +19,7 @@
 #include "failure.h"
 #include "file_system.h"
 #include "library_loader.h"
+#include "qualify.h"
 
 namespace tovrak3_cli {
 namespace {
@@ -29,6 +30,7 @@ const Command kCommands[] = {
     {"check-abs", "absolute check of each row of a CSV file", run_check_abs},
     {"check-percent", "percent-of-value check of each row of a CSV file", run_check_percent},
     {"verify", "check a library file's identification text and CRC-32", run_verify},
+    {"qualify", "run the case table through a library file and report what differs", run_qualify},
 };
 
 void print_help() {

@@ -103,4 +103,8 @@ for platform in "${platforms[@]}"; do
         exit 1
     fi
     echo "$arch: bin/tovrak3-math: $(grep -c '^== ' "$work/$arch/transcript") runs as on x86-64"
+    # qualify: the package's own library against the package's own table, both found from bin/.
+    env -u TOVRAK3_MATH_LIBRARY "${run[@]}" qualify >"$work/$arch/qualify" ||
+        { cat "$work/$arch/qualify" >&2; echo "FAIL: $arch: qualify in the unpacked .tar.gz" >&2; exit 1; }
+    echo "$arch: bin/tovrak3-math qualify: $(tail -1 "$work/$arch/qualify")"
 done

@@ -144,4 +144,12 @@ for arch in win32 win64; do
         exit 1
     fi
     echo "$arch tovrak3-math.exe: $(grep -c '^== ' "$work/$arch/transcript") runs as on x86-64 Linux"
+    # qualify beside the DLL and the table, under wine64 (the 32-bit pair is
+    # qualified once, by the 32-bit build's tests).
+    if [ "$arch" = win64 ]; then
+        env -u TOVRAK3_MATH_LIBRARY "$source_dir/cmake/wine_run.sh" "$wine_program" "$package/bin/tovrak3-math.exe" \
+            qualify >"$work/$arch/qualify" ||
+            { cat "$work/$arch/qualify" >&2; echo "FAIL: $arch: tovrak3-math.exe qualify beside the DLL" >&2; exit 1; }
+        echo "$arch tovrak3-math.exe qualify: $(tail -1 "$work/$arch/qualify")"
+    fi
 done
