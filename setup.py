@@ -11,6 +11,9 @@ Where the two files come from:
       have just built, for Windows too); without them CMake builds both for
       this machine in build/python-library (a checkout's or the sdist's
       `pip install .`).
+  TOVRAK3_MATH_WHEEL_PROGRAM
+      the built tovrak3-math program for the same platform, to go beside
+      them (the console script runs it); needed with the two above.
   TOVRAK3_MATH_WHEEL_PLATFORM
       the wheel's platform tag, such as
       manylinux_2_17_x86_64.manylinux2014_x86_64, win32 or win_amd64 (the
@@ -33,6 +36,7 @@ from wheel.bdist_wheel import bdist_wheel
 SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 LIBRARY_VARIABLE = "TOVRAK3_MATH_WHEEL_LIBRARY"
 LOOPS_VARIABLE = "TOVRAK3_MATH_WHEEL_LOOPS"
+PROGRAM_VARIABLE = "TOVRAK3_MATH_WHEEL_PROGRAM"
 PLATFORM_VARIABLE = "TOVRAK3_MATH_WHEEL_PLATFORM"
 PLATFORM = os.environ.get(PLATFORM_VARIABLE)
 
@@ -58,27 +62,30 @@ def target_platform():
 
 
 def built_files():
-    """(library file, loops file) to put into the package."""
+    """(library file, loops file, program file) to put into the package."""
     library, loops = os.environ.get(LIBRARY_VARIABLE), os.environ.get(LOOPS_VARIABLE)
-    if library and loops:
-        return library, loops
-    if library or loops:
-        sys.exit("setup.py: set both %s and %s, or neither" % (LIBRARY_VARIABLE, LOOPS_VARIABLE))
+    program = os.environ.get(PROGRAM_VARIABLE)
+    if library and loops and program:
+        return library, loops, program
+    if library or loops or program:
+        sys.exit("setup.py: set %s, %s and %s, or none" % (LIBRARY_VARIABLE, LOOPS_VARIABLE, PROGRAM_VARIABLE))
     if PLATFORM:
         sys.exit("setup.py: a wheel for %s takes built files: set %s and %s" % (PLATFORM, LIBRARY_VARIABLE, LOOPS_VARIABLE))
     build_dir = os.path.join(SOURCE_DIR, "build", "python-library")
     subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                     "-DTOVRAK3_MATH_BUILD_TESTS=OFF", "-DTOVRAK3_MATH_BUILD_EXAMPLES=OFF"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "tovrak3_math", "tovrak3_math_loops", "-j2"], check=True)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "tovrak3_math", "tovrak3_math_loops", "tovrak3-math", "-j2"],
+                   check=True)
     loader = package_module("_loader")
     return (os.path.join(build_dir, "src", loader.library_file_names()[0]),
-            os.path.join(build_dir, "python", "loops", loader.loops_file_name()))
+            os.path.join(build_dir, "python", "loops", loader.loops_file_name()),
+            os.path.join(build_dir, "cli", "tovrak3-math"))
 
 
 class BuildWithLibrary(build_py):
-    """The package's Python files, the stamping tool's checks for the command
-    line's `verify`, then the library file and the loops beside them."""
+    """The package's Python files, the stamping tool's checks, then the
+    library file, the loops and the command line program beside them."""
 
     def run(self):
         super().run()
@@ -87,7 +94,7 @@ class BuildWithLibrary(build_py):
         # The table of cases every build reproduces, to check an installation with.
         shutil.copyfile(os.path.join(SOURCE_DIR, "tests", "data", "shared_cases.txt"),
                         os.path.join(package_dir, "shared_cases.txt"))
-        library, loops = (os.path.realpath(path) for path in built_files())
+        library, loops, program = (os.path.realpath(path) for path in built_files())
         stamp = crc_stamp()
         try:
             stamp.verify(library)
@@ -96,7 +103,9 @@ class BuildWithLibrary(build_py):
         loader = package_module("_loader")
         platform = target_platform()
         # Bytes only: the library file must stay exactly as stamped.
-        for source, name in ((library, loader.library_file_names(platform)[0]), (loops, loader.loops_file_name(platform))):
+        program_name = "tovrak3-math.exe" if platform == "win32" else "tovrak3-math"
+        for source, name in ((library, loader.library_file_names(platform)[0]), (loops, loader.loops_file_name(platform)),
+                             (program, program_name)):
             target = os.path.join(package_dir, name)
             shutil.copyfile(source, target)
             os.chmod(target, 0o755)

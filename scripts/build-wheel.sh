@@ -32,7 +32,7 @@ if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
     exit 1
 fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
-for variable in TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS; do
+for variable in TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS TOVRAK3_MATH_WHEEL_PROGRAM; do
     if [ -n "${!variable:-}" ]; then
         export "$variable=$(realpath "${!variable}")"
     fi

@@ -84,3 +84,27 @@ for platform in "${platforms[@]}"; do
     fi
     echo "$arch: $output"
 done
+
+# The command-line program of each .tar.gz, run from the unpacked archive
+# with the library beside it in lib/ (under qemu-user but on x86-64): its
+# transcript of a fixed set of runs must be the x86-64 program's, byte for byte.
+for platform in "${platforms[@]}"; do
+    read -r arch toolchain emulator root <<<"$platform"
+    mkdir -p "$work/$arch/tgz"
+    tar -xzf "$release/tovrak3_math-1.0-Linux-$arch.tar.gz" -C "$work/$arch/tgz"
+    program=$work/$arch/tgz/tovrak3_math-1.0-Linux-$arch/bin/tovrak3-math
+    [ -x "$program" ] || { echo "FAIL: tovrak3_math-1.0-Linux-$arch.tar.gz lacks bin/tovrak3-math" >&2; exit 1; }
+    run=("$program")
+    [ "$emulator" = - ] || run=("$emulator" -L "$root" "${run[@]}")
+    env -u TOVRAK3_MATH_LIBRARY "$source_dir/tests/package/command_line_transcript.sh" "$work/$arch/runs" "${run[@]}" \
+        >"$work/$arch/transcript"
+    if ! diff -u "$work/amd64/transcript" "$work/$arch/transcript" >&2; then
+        echo "FAIL: $arch: the program of the .tar.gz answers otherwise than the x86-64 one" >&2
+        exit 1
+    fi
+    echo "$arch: bin/tovrak3-math: $(grep -c '^== ' "$work/$arch/transcript") runs as on x86-64"
+    # qualify: the package's own library against the package's own table, both found from bin/.
+    env -u TOVRAK3_MATH_LIBRARY "${run[@]}" qualify >"$work/$arch/qualify" ||
+        { cat "$work/$arch/qualify" >&2; echo "FAIL: $arch: qualify in the unpacked .tar.gz" >&2; exit 1; }
+    echo "$arch: bin/tovrak3-math qualify: $(tail -1 "$work/$arch/qualify")"
+done

@@ -46,6 +46,14 @@ prefix64=${TOVRAK3_MATH_WINEPREFIX64:-$work/wineprefix64}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" QEMU_RESERVED_VA=0xffff0000
 "$source_dir/scripts/enable-i386-programs.sh"
 
+# The x86-64 Linux program's transcript of a fixed set of runs: the Windows
+# programs must give it byte for byte (tests/package/command_line_transcript.sh).
+tar -xzf "$release/tovrak3_math-1.0-Linux-amd64.tar.gz" -C "$work"
+transcript=$source_dir/tests/package/command_line_transcript.sh
+linux_program=$work/tovrak3_math-1.0-Linux-amd64/bin/tovrak3-math
+env -u TOVRAK3_MATH_LIBRARY "$transcript" "$work/linux-runs" "$linux_program" >"$work/linux-transcript"
+env -u TOVRAK3_MATH_LIBRARY "$transcript" --one "$work/linux-runs" "$linux_program" >"$work/linux-transcript-one"
+
 for arch in win32 win64; do
     if [ "$arch" = win32 ]; then
         msvc_target=i686-pc-windows-msvc dlltool_machine=i386 mingw=i686-w64-mingw32 entry=_packageConsumerStart
@@ -67,7 +75,7 @@ for arch in win32 win64; do
     zip=$release/tovrak3_math-1.0-$arch.zip
     unzip -q "$zip" -d "$work/$arch"
     package=$work/$arch/tovrak3_math-1.0-$arch
-    for file in bin/tovrak3_math.dll lib/tovrak3_math.lib lib/libtovrak3_math.dll.a lib/tovrak3_math.def \
+    for file in bin/tovrak3_math.dll bin/tovrak3-math.exe lib/tovrak3_math.lib lib/libtovrak3_math.dll.a lib/tovrak3_math.def \
                 lib/cmake/tovrak3_math/tovrak3_mathConfig.cmake lib/cmake/tovrak3_math/tovrak3_mathImportLibrary.cmake \
                 include/tovrak3_math.h README.md LICENSE examples/sample_host.c tools/crc_stamp.py \
                 pascal/tovrak3_math.pas bin/shared_cases.txt; do
@@ -120,4 +128,28 @@ for arch in win32 win64; do
         fi
         echo "$arch $host: $output"
     done
+
+    # The command-line program beside the DLL, which it loads from there:
+    # under wine64 every run of the transcript, under 32-bit wine (a minute a
+    # start where it runs under emulation) the first run only.
+    if [ "$arch" = win32 ]; then
+        only=(--one) expected=$work/linux-transcript-one
+    else
+        only=() expected=$work/linux-transcript
+    fi
+    env -u TOVRAK3_MATH_LIBRARY "$transcript" "${only[@]}" "$work/$arch/runs" "$wine_program" \
+        "$package/bin/tovrak3-math.exe" >"$work/$arch/transcript"
+    if ! diff -u "$expected" "$work/$arch/transcript" >&2; then
+        echo "FAIL: $arch: tovrak3-math.exe answers otherwise than the x86-64 Linux program" >&2
+        exit 1
+    fi
+    echo "$arch tovrak3-math.exe: $(grep -c '^== ' "$work/$arch/transcript") runs as on x86-64 Linux"
+    # qualify beside the DLL and the table, under wine64 (the 32-bit pair is
+    # qualified once, by the 32-bit build's tests).
+    if [ "$arch" = win64 ]; then
+        env -u TOVRAK3_MATH_LIBRARY "$source_dir/cmake/wine_run.sh" "$wine_program" "$package/bin/tovrak3-math.exe" \
+            qualify >"$work/$arch/qualify" ||
+            { cat "$work/$arch/qualify" >&2; echo "FAIL: $arch: tovrak3-math.exe qualify beside the DLL" >&2; exit 1; }
+        echo "$arch tovrak3-math.exe qualify: $(tail -1 "$work/$arch/qualify")"
+    fi
 done

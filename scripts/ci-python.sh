@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh cmake make g++ git python3 python3-setuptools python3-wheel python3-build python3-venv \
     python3-pip python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-matplotlib \
-    pyflakes3 clang-format cppcheck
+    pyflakes3 clang-format cppcheck libfast-float-dev
 
 work=build/ci-python
 rm -rf "$work"
@@ -39,15 +39,18 @@ chmod -R u+rwX,go+rX,go-w "$work/build-stage"
 commit_time=$(git log -1 --format=%ct)
 built_library=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math.so.1")
 built_loops=$(realpath "$work/unpacked/tovrak3_math/libtovrak3_math_loops.so")
+built_program=$(realpath "$work/unpacked/tovrak3_math/tovrak3-math")
 build_dist=$(realpath "$work")/build-dist
 (cd "$work/build-stage" && umask 022 &&
     SOURCE_DATE_EPOCH=$commit_time TOVRAK3_MATH_WHEEL_LIBRARY=$built_library TOVRAK3_MATH_WHEEL_LOOPS=$built_loops \
+    TOVRAK3_MATH_WHEEL_PROGRAM=$built_program \
     /usr/bin/python3 -m build --wheel --no-isolation -o "$build_dist" . >/dev/null)
 cmp "$first" "$build_dist"/*.whl
 
 # The user's way from a checkout: pip install . into a fresh environment.
 /usr/bin/python3 -m venv --system-site-packages "$work/pip-venv"
 TOVRAK3_MATH_WHEEL_LIBRARY=$built_library TOVRAK3_MATH_WHEEL_LOOPS=$built_loops \
+    TOVRAK3_MATH_WHEEL_PROGRAM=$built_program \
     "$work/pip-venv/bin/python" -m pip install --no-index --no-build-isolation --quiet .
 "$work/pip-venv/bin/tovrak3-math" verify
 
@@ -67,6 +70,7 @@ diff <(git ls-files examples | sort) \
 cp "$work/unpacked/tovrak3_math/libtovrak3_math.so.1" "$work/damaged.so"
 printf 'X' | dd of="$work/damaged.so" bs=1 seek=200 conv=notrunc status=none
 if TOVRAK3_MATH_WHEEL_LIBRARY="$work/damaged.so" TOVRAK3_MATH_WHEEL_LOOPS=$built_loops \
+    TOVRAK3_MATH_WHEEL_PROGRAM=$built_program \
     scripts/build-wheel.sh "$work/refused" >"$work/refused.log" 2>&1; then
     echo "ci-python: a damaged library file went into a wheel" >&2
     exit 1
@@ -74,7 +78,7 @@ fi
 grep -q "damaged.so: does not verify" "$work/refused.log"
 
 # The tests against the first wheel's library, installed.
-scripts/test-python-package.sh "$work/tests" "$built_library" "$built_loops"
+scripts/test-python-package.sh "$work/tests" "$built_library" "$built_loops" "$built_program"
 
 # The array benchmark runs (its figures are taken on a quiet machine, not here).
 if [ -x build/bench/bench/library_benchmarks ]; then

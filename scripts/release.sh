@@ -3,14 +3,16 @@
 # SHA256SUMS:
 #   scripts/release.sh OUTDIR        (or ./dev release [OUTDIR])
 #
-#   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files
+#   tovrak3_math-1.0-Linux-<arch>.tar.gz  the Linux library, header, CMake and pkg-config files,
+#                                         Pascal unit, the command line bin/tovrak3-math, the case table
 #   libtovrak3-math1_1.0_<arch>.deb       Debian: the library in /usr/lib/<multiarch triplet>/
 #   libtovrak3-math-dev_1.0_<arch>.deb    Debian: header, .so link, CMake and pkg-config files,
 #                                         Pascal unit
-#   tovrak3-math_1.0_<arch>.deb           Debian: the command line program (when built), the case table
+#   tovrak3-math_1.0_<arch>.deb           Debian: the command line program, the case table
 #   linux-<arch>/libtovrak3_math.so.1.0   the Linux library file as the packages hold it
 #       for each Debian architecture: amd64, i386, arm64, armhf, ppc64el, s390x, riscv64
-#   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header
+#   tovrak3_math-1.0-win32.zip       the 32-bit DLL with both import libraries, .def, header,
+#                                    and the command line bin/tovrak3-math.exe beside the DLL
 #   tovrak3_math-1.0-win64.zip       the same for 64-bit Windows
 #   win32/tovrak3_math.dll           the DLLs as the ZIPs hold them
 #   win64/tovrak3_math.dll
@@ -91,14 +93,14 @@ done
 # the array loops of the same build; then the sdist.
 wheel() {
     TOVRAK3_MATH_WHEEL_PLATFORM=$1 TOVRAK3_MATH_WHEEL_LIBRARY=$2 TOVRAK3_MATH_WHEEL_LOOPS=$3 \
-        scripts/build-wheel.sh "$out" >/dev/null
+        TOVRAK3_MATH_WHEEL_PROGRAM=$4 scripts/build-wheel.sh "$out" >/dev/null
 }
 wheel manylinux_2_17_x86_64.manylinux2014_x86_64 "$out/linux-amd64/libtovrak3_math.so.1.0" \
-    "$work/linux-amd64/python/loops/libtovrak3_math_loops.so"
+    "$work/linux-amd64/python/loops/libtovrak3_math_loops.so" "$work/linux-amd64/bin/tovrak3-math"
 wheel manylinux_2_17_aarch64.manylinux2014_aarch64 "$out/linux-arm64/libtovrak3_math.so.1.0" \
-    "$work/linux-arm64/python/loops/libtovrak3_math_loops.so"
-wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll"
-wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll"
+    "$work/linux-arm64/python/loops/libtovrak3_math_loops.so" "$work/linux-arm64/bin/tovrak3-math"
+wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll" "$work/win32/bin/tovrak3-math.exe"
+wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll" "$work/win64/bin/tovrak3-math.exe"
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Static analysis, every finding an error:
 #   clang-tidy (checks in .clang-tidy) over the library's C++ in src/ and the
-#   public header, with the flags of a real build (compile_commands.json);
-#   cppcheck over src/, include/ and the example host's C;
+#   public header, and over the command line program in cli/, with the flags
+#   of a real build (compile_commands.json);
+#   cppcheck over src/, include/, cli/ and the example host's C;
 #   pyflakes and a byte-compile over the Python build tools and test scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake g++ libgtest-dev zlib1g-dev clang-tidy cppcheck pyflakes3 python3
+scripts/ensure-packages.sh cmake g++ libgtest-dev zlib1g-dev libfast-float-dev clang-tidy cppcheck pyflakes3 python3
 
 build=build/analysis
 # The debug configuration: no link-time optimisation flags, which clang does
@@ -14,6 +15,8 @@ build=build/analysis
 cmake --preset debug -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 mapfile -t library_sources < <(git ls-files 'src/*.cpp')
+mapfile -t program_sources < <(git ls-files 'cli/*.cpp' ':!cli/number_text.cpp')
+library_sources+=("${program_sources[@]}")
 echo "clang-tidy: ${#library_sources[@]} files"
 # clang-tidy counts the warnings it suppressed in system headers on stderr.
 clang-tidy -p "$build" --quiet "${library_sources[@]}" 2> >(grep -v "warnings generated" >&2 || true)
@@ -22,6 +25,7 @@ echo "cppcheck: src/ include/ examples/"
 cppcheck_flags=(--enable=warning,style,performance,portability --inconclusive --error-exitcode=1
                 --inline-suppr --quiet -I include -I src -I src/check)
 cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" src include
+cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" -I cli "${program_sources[@]}"
 cppcheck --language=c --std=c11 "${cppcheck_flags[@]}" include/tovrak3_math.h examples
 
 mapfile -t python_files < <(git ls-files 'tools/*.py' 'tests/*.py' 'scripts/*.py')

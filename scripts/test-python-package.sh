@@ -3,23 +3,24 @@
 # fresh virtual environment (with the system's numpy, pytest, dask and
 # matplotlib) and runs the Python tests against the installed package; then
 # installs it where numpy cannot be imported and runs the checks without it.
-#   scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE]
-# LIBRARY_FILE, LOOPS_FILE: the built library file and array loops to put
-# into the wheel instead of building them (ctest passes the files it has
-# just built).
+#   scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE PROGRAM_FILE]
+# LIBRARY_FILE, LOOPS_FILE, PROGRAM_FILE: the built library file, array loops
+# and tovrak3-math program to put into the wheel instead of building them
+# (ctest passes the files it has just built).
 set -euo pipefail
-if [ $# -ne 1 ] && [ $# -ne 3 ]; then
-    echo "usage: scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE]" >&2
+if [ $# -ne 1 ] && [ $# -ne 4 ]; then
+    echo "usage: scripts/test-python-package.sh WORKDIR [LIBRARY_FILE LOOPS_FILE PROGRAM_FILE]" >&2
     exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$1"
 mkdir -p "$1"
 work=$(cd "$1" && pwd)
-if [ $# -eq 3 ]; then
+if [ $# -eq 4 ]; then
     TOVRAK3_MATH_WHEEL_LIBRARY=$(realpath "$2")
     TOVRAK3_MATH_WHEEL_LOOPS=$(realpath "$3")
-    export TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS
+    TOVRAK3_MATH_WHEEL_PROGRAM=$(realpath "$4")
+    export TOVRAK3_MATH_WHEEL_LIBRARY TOVRAK3_MATH_WHEEL_LOOPS TOVRAK3_MATH_WHEEL_PROGRAM
 fi
 
 wheel=$("$source_dir/scripts/build-wheel.sh" "$work/dist")

@@ -1,6 +1,6 @@
-"""python3 -m tovrak3_math: the command line."""
+"""python3 -m tovrak3_math: the command line program of the package."""
 import sys
 
-from .command_line import main
+from ._program import main
 
 sys.exit(main())

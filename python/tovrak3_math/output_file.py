@@ -1,4 +1,4 @@
-"""Where the command line (and the examples) write: whole, or not at all.
+"""Where the examples write, as the tovrak3-math program does: whole, or not at all.
 
     with output("report.png", inputs=[os.stat("capture.bin")]) as f:
         f.write(...)      # reaches report.png only if the block ends normally

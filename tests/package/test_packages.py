@@ -81,3 +81,21 @@ def test_pkg_config_file_follows_the_unpacked_tree(unpacked_prefix):
     assert os.path.isfile(os.path.join(cflags[0][2:], "tovrak3_math.h"))
     libdir = run("pkg-config", "--variable=libdir", "tovrak3_math", env=environment).stdout.strip()
     assert os.path.samefile(libdir, os.path.join(unpacked_prefix, LIBDIR))
+
+
+def test_the_command_line_program_of_the_tar_gz(output_dir, tmp_path):
+    """bin/tovrak3-math of the unpacked .tar.gz passes the program's tests
+    with its own library (../lib/) and no Python, nor anything, on its PATH."""
+    prefix = unpack_tar_gz(output_dir, str(tmp_path / "unpacked"))
+    program = os.path.join(prefix, "bin", "tovrak3-math")
+    assert os.access(program, os.X_OK)
+    environment = dict(os.environ, TOVRAK3_MATH_PROGRAM=program)
+    environment.pop("TOVRAK3_MATH_LIBRARY", None)
+    environment.pop("TOVRAK3_MATH_PROGRAM_RUNNER", None)
+    tests = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "command_line")
+    result = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", tests],
+                            capture_output=True, text=True, env=environment, cwd=str(tmp_path))
+    assert result.returncode == 0, result.stdout[-3000:]
+    version = run(program, "--version", env=dict(environment, PATH="/nonexistent")).stdout
+    assert version.startswith("tovrak3-math 1.0: library %s CRC32=" % os.path.join(prefix, LIBDIR,
+                                                                                  "libtovrak3_math.so.1"))

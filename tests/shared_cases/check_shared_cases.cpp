@@ -15,62 +15,18 @@
 #include <float.h>
 #endif
 
+#include "case_runner.h"
 #include "case_table.h"
 #include "fp_control.h"
-#include "test_support.h"
 #include "tovrak3_math.h"
 
 using case_table::Case;
-using case_table::Kind;
-using testing_support::bitsOf;
-using testing_support::doubleFromBits;
-using testing_support::floatFromBits;
-using testing_support::GuardedText;
 
 namespace {
 
-// What the library gave for one case, in the table's own line form.
-std::string run(const Case& c) {
-    Case got = c;
-    switch (c.kind) {
-        case Kind::translate: {
-            double result = 0;
-            tovrak3Math_translateResults(doubleFromBits(c.input[0]), &c.code, &result, 1);
-            got.result = bitsOf(result);
-            break;
-        }
-        case Kind::translateFloat: {
-            float result = 0;
-            tovrak3Math_translateResultsFloat(floatFromBits(static_cast<uint32_t>(c.input[0])), &c.code, &result, 1);
-            got.result = bitsOf(result);
-            break;
-        }
-        case Kind::abs: {
-            double deviation = 0;
-            got.verdict = tovrak3Math_povCheckValueAbs(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
-                                                       doubleFromBits(c.input[2]), &deviation);
-            got.result = bitsOf(deviation);
-            // The verdict must not depend on whether the deviation is wanted.
-            if (tovrak3Math_povCheckValueAbs(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
-                                             doubleFromBits(c.input[2]), nullptr) != got.verdict) {
-                got.verdict = -1;
-            }
-            break;
-        }
-        case Kind::proc: {
-            // The smallest buffers a caller may pass: 10 bytes between guards.
-            GuardedText toleranceText;
-            GuardedText deviationText;
-            got.verdict = tovrak3Math_povCheckValueProc(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
-                                                        doubleFromBits(c.input[2]), doubleFromBits(c.input[3]),
-                                                        toleranceText.text(), deviationText.text());
-            got.toleranceText = toleranceText.guardsIntact() ? toleranceText.str() : "<written past 10 bytes>";
-            got.deviationText = deviationText.guardsIntact() ? deviationText.str() : "<written past 10 bytes>";
-            break;
-        }
-    }
-    return case_table::format(got);
-}
+// The exports as linked in, the way a host that links the library calls them.
+const case_runner::Exports kLinked = {tovrak3Math_translateResults, tovrak3Math_translateResultsFloat,
+                                      tovrak3Math_povCheckValueAbs, tovrak3Math_povCheckValueProc};
 
 }  // namespace
 
@@ -112,7 +68,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         ++cases;
-        const std::string got = run(c);
+        const std::string got = case_table::format(case_runner::run(kLinked, c));
         const fp_control::State after = fp_control::current();
         if (got != line) {
             if (++differences <= 20) {

@@ -45,16 +45,27 @@ inline int x87PrecisionBits(const State& state) {
 }
 
 // Sets the x87 precision control as a host built with Microsoft's compiler
-// runs (53 bits). On 32-bit x86 that is _controlfp(_PC_53, _MCW_PC); on x64
-// _controlfp leaves the precision alone, so the control word is set directly.
+// runs (53 bits). On 32-bit Windows that is _controlfp(_PC_53, _MCW_PC); on
+// x64 _controlfp leaves the precision alone, and Linux has no _controlfp, so
+// there the control word is set directly.
 inline void setX87Precision53() {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || (defined(__i386__) && !defined(_WIN32))
     uint16_t word = 0;
     __asm__ volatile("fnstcw %0" : "=m"(word));
     word = static_cast<uint16_t>((word & ~0x0300u) | 0x0200u);
     __asm__ volatile("fldcw %0" : : "m"(word));
 #elif defined(_WIN32)
     _controlfp(_PC_53, _MCW_PC);
+#endif
+}
+
+// Puts back a control state taken with current().
+inline void restore(const State& state) {
+#if defined(__i386__) || defined(__x86_64__)
+    __asm__ volatile("fldcw %0" : : "m"(state.x87ControlWord));
+    __asm__ volatile("ldmxcsr %0" : : "m"(state.mxcsr));
+#else
+    (void)state;
 #endif
 }
 

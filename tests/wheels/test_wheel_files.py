@@ -4,8 +4,10 @@
 
 Each wheel: its tags (file name and WHEEL), not pure, exactly the library
 file of its platform byte for byte as the release holds it plus the array
-loops, every ELF file within manylinux_2_17 and every PE file importing only
-KERNEL32, msvcrt and the library DLL. The sdist: its name and what it holds.
+loops and the tovrak3-math program, every ELF file within manylinux_2_17
+(the program: within what the build machine's C and C++ runtime give, see
+PROGRAM_GLIBC) and every PE file importing only KERNEL32, msvcrt and the
+library DLL; the program loads the library, it never links it. The sdist: its name and what it holds.
 The checks themselves are tried on files made to break them.
 """
 import email.parser
@@ -18,7 +20,8 @@ import zipfile
 
 import pytest
 
-from binary_files import (elf_machine, elf_needed, manylinux_problems, pe_machine_and_imports)
+from binary_files import (MANYLINUX_LIBRARIES, elf_glibc_versions, elf_machine, elf_needed, manylinux_problems,
+                          pe_machine_and_imports)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
@@ -36,6 +39,11 @@ WHEELS = {
         ("linux-arm64/libtovrak3_math.so.1.0", "libtovrak3_math.so.1", "libtovrak3_math_loops.so", "aarch64", False),
 }
 PE_IMPORTS_ALLOWED = {"kernel32.dll", "msvcrt.dll", "tovrak3_math.dll"}
+# The program is built on the release machine (Debian 12) and asks for its C
+# library and C++ runtime: glibc 2.34 and libstdc++ of GCC 11 or later, more
+# than the manylinux_2_17 tag promises for the library and the loops.
+PROGRAM_GLIBC = (2, 34)
+PROGRAM_LIBRARIES = MANYLINUX_LIBRARIES | {"libstdc++.so.6", "libgcc_s.so.1"}
 SDIST = "tovrak3_math-1.0.tar.gz"
 
 
@@ -90,11 +98,19 @@ def test_wheel_tags_say_any_python_3_one_platform(wheel):
     assert sorted(os.listdir(unpacked)) == ["tovrak3_math", "tovrak3_math-1.0.dist-info"]
 
 
-def test_wheel_holds_the_release_library_and_the_loops(wheel, release):
-    platform, _, unpacked = wheel
+def program_name(platform):
+    return "tovrak3-math" if platform.startswith("manylinux") else "tovrak3-math.exe"
+
+
+def test_wheel_holds_the_release_library_the_loops_and_the_program(wheel, release):
+    platform, path, unpacked = wheel
     library, library_name, loops_name, _, _ = WHEELS[platform]
     package = os.path.join(unpacked, "tovrak3_math")
-    assert native_files(unpacked) == sorted(os.path.join(package, name) for name in (library_name, loops_name))
+    names = (library_name, loops_name, program_name(platform))
+    assert native_files(unpacked) == sorted(os.path.join(package, name) for name in names)
+    with zipfile.ZipFile(path) as archive:
+        mode = archive.getinfo("tovrak3_math/" + program_name(platform)).external_attr >> 16
+    assert mode & 0o111 == 0o111, "the program is not executable once installed"
     with open(os.path.join(release, library), "rb") as f, open(os.path.join(package, library_name), "rb") as g:
         assert f.read() == g.read(), "the wheel's library file is not the release's"
     crc_stamp.verify(os.path.join(package, library_name))
@@ -105,7 +121,11 @@ def test_every_native_file_fits_the_platform_tag(wheel):
     processor = WHEELS[platform][3]
     for path in native_files(unpacked):
         name = os.path.relpath(path, unpacked)
-        if platform.startswith("manylinux"):
+        if platform.startswith("manylinux") and os.path.basename(path) == program_name(platform):
+            assert elf_machine(path) == processor, name
+            assert max(elf_glibc_versions(path)) <= PROGRAM_GLIBC, name
+            assert elf_needed(path) <= PROGRAM_LIBRARIES, name
+        elif platform.startswith("manylinux"):
             assert elf_machine(path) == processor, name
             assert manylinux_problems(path) == [], name
         else:
@@ -115,15 +135,18 @@ def test_every_native_file_fits_the_platform_tag(wheel):
             assert "kernel32.dll" in {dll.lower() for dll in imports}, name
 
 
-def test_loops_dll_does_not_import_the_library(wheel):
+@pytest.mark.parametrize("which", ["loops", "program"])
+def test_loops_and_program_do_not_import_the_library(wheel, which):
     """The loops call whichever library file the package loaded, through the
-    addresses they are given: they must not bind one of their own."""
+    addresses they are given, and the program loads the file it names: they
+    must not bind one of their own."""
     platform, _, unpacked = wheel
-    loops = os.path.join(unpacked, "tovrak3_math", WHEELS[platform][2])
+    name = WHEELS[platform][2] if which == "loops" else program_name(platform)
+    path = os.path.join(unpacked, "tovrak3_math", name)
     if platform.startswith("manylinux"):
-        assert not any("tovrak3_math" in needed for needed in elf_needed(loops))
+        assert not any("tovrak3_math" in needed for needed in elf_needed(path))
     else:
-        assert "tovrak3_math.dll" not in {dll.lower() for dll in pe_machine_and_imports(loops)[1]}
+        assert "tovrak3_math.dll" not in {dll.lower() for dll in pe_machine_and_imports(path)[1]}
 
 
 def test_sdist_holds_what_pip_builds_from(release):

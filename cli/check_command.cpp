@@ -1,0 +1,271 @@
+// check-abs and check-percent: each row of a CSV file of measurements judged
+// by the library, written out with its verdict and results.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "dialect_options.h"
+#include "failure.h"
+#include "input_file.h"
+#include "library_loader.h"
+#include "measurement_reader.h"
+#include "number_field.h"
+#include "number_text.h"
+#include "options.h"
+#include "output_file.h"
+#include "progress.h"
+
+namespace tovrak3_cli {
+namespace {
+
+enum class Check { absolute, percent };
+
+// A quantity the check takes: read from a column, or one value for all rows.
+struct Quantity {
+    const char* name = nullptr;    // its default column, and its column in the output
+    bool may_be_constant = false;  // the measured value is always a column
+    std::string column;            // --NAME-column
+    bool column_given = false;
+    double constant = 0;  // --NAME
+    bool constant_given = false;
+    std::size_t index = 0;  // of its column in the file
+};
+
+struct Layout {
+    std::vector<std::string> header;                            // of the output
+    std::vector<std::pair<std::size_t, std::string>> replaced;  // file column: the constant's text
+    std::string added;  // the texts of constants the file has no column for, each after a delimiter
+};
+
+std::string option_name(const char* quantity) {
+    std::string name = std::string("--") + quantity;
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
+
+std::string words(const char* quantity) {
+    std::string text = quantity;
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+}
+
+std::string number_text(double value, char decimal_mark) {
+    char text[number_text_capacity];
+    return std::string(text, format_number(value, decimal_mark, text));
+}
+
+// Where each quantity comes from, and the output's columns: the input's, a
+// quantity given as one value shown in its own column (replacing the file's
+// column of that name, or added), then the results.
+Layout lay_out(std::vector<Quantity>& quantities, const std::vector<const char*>& results,
+               const std::vector<std::string>& header, const std::string& name, const Dialect& dialect) {
+    Layout layout;
+    layout.header = header;
+    std::vector<std::string> added_names;
+    auto count = [&header](const std::string& column) { return std::count(header.begin(), header.end(), column); };
+    auto index_of = [&header](const std::string& column) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin());
+    };
+    for (Quantity& quantity : quantities) {
+        if (quantity.constant_given) {
+            if (count(quantity.name) > 1) {
+                throw Failure(name + ":1: column " + quoted(quantity.name) + " appears more than once");
+            }
+            std::string text = number_text(quantity.constant, dialect.decimal_mark);
+            if (count(quantity.name) == 1) {
+                layout.replaced.emplace_back(index_of(quantity.name), text);
+            } else {
+                added_names.emplace_back(quantity.name);
+                layout.added += dialect.delimiter + text;
+            }
+            continue;
+        }
+        std::string column = quantity.column_given ? quantity.column : quantity.name;
+        if (count(column) == 0) {
+            std::string columns;
+            for (const std::string& existing : header) {
+                columns += columns.empty() ? "" : ", ";
+                columns += quoted(existing);
+            }
+            std::string message = name + ":1: no column " + quoted(column);
+            message += " (the columns are " + columns + ")";
+            throw Failure(message);
+        }
+        if (count(column) > 1) {
+            throw Failure(name + ":1: column " + quoted(column) + " appears more than once");
+        }
+        quantity.index = index_of(column);
+        quantity.column = column;
+    }
+    for (const char* result : results) {
+        if (count(result) > 0) {
+            throw Failure(name + ":1: column " + quoted(result) + " is one the output adds");
+        }
+    }
+    layout.header.insert(layout.header.end(), added_names.begin(), added_names.end());
+    layout.header.insert(layout.header.end(), results.begin(), results.end());
+    return layout;
+}
+
+void append_decimal_comma_text(std::string& out, const char* text, char decimal_mark) {
+    std::size_t start = out.size();
+    out += text;
+    if (decimal_mark != '.') {
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', decimal_mark);
+    }
+}
+
+int run_check(const Arguments& arguments, Check check) {
+    const char* command = check == Check::absolute ? "check-abs" : "check-percent";
+    std::vector<Quantity> quantities;
+    auto add_quantity = [&quantities](const char* name, bool may_be_constant) {
+        quantities.emplace_back();
+        quantities.back().name = name;
+        quantities.back().may_be_constant = may_be_constant;
+    };
+    // In the order the check's function takes them.
+    if (check == Check::absolute) {
+        add_quantity("measured", false);
+        add_quantity("reference", true);
+        add_quantity("tolerance", true);
+    } else {
+        add_quantity("norm_value", true);
+        add_quantity("reference", true);
+        add_quantity("measured", false);
+        add_quantity("tolerance", true);
+    }
+    std::vector<const char*> results = check == Check::absolute
+                                           ? std::vector<const char*>{"verdict", "deviation"}
+                                           : std::vector<const char*>{"verdict", "tolerance_text", "deviation_text"};
+    std::string measurements;
+    std::string output;
+    bool output_given = false;
+    DialectOptions dialect_options;
+    const char* description = check == Check::absolute
+                                  ? "Absolute check of each row of a CSV file; exit 1 when any row fails."
+                                  : "Percent-of-value check of each row of a CSV file; exit 1 when any row fails.";
+    CommandLine command_line(std::string("tovrak3-math ") + command, description);
+    command_line.positional("measurements", &measurements, "CSV file with a header row (- for stdin)");
+    command_line.text("-o", "--output", "FILE", &output, &output_given,
+                      "CSV file: the input columns and each row's verdict and results (default or -: stdout)");
+    for (Quantity& quantity : quantities) {
+        std::string option = option_name(quantity.name);
+        command_line.text(nullptr, (option + "-column").c_str(), "NAME", &quantity.column, &quantity.column_given,
+                          ("column of the " + words(quantity.name) + " (default " + quantity.name + ")").c_str());
+        if (quantity.may_be_constant) {
+            command_line.number(option.c_str(), "VALUE", &quantity.constant, &quantity.constant_given,
+                                ("one " + words(quantity.name) + " for every row, instead of a column").c_str());
+            command_line.exclusive(std::string(option + "-column").c_str(), std::string(option).c_str());
+        }
+    }
+    dialect_options.add_to(command_line);
+    if (!command_line.parse(arguments)) {
+        return kExitDone;
+    }
+    Dialect dialect = dialect_options.dialect();
+    Library library = load_library();
+
+    InputFile input(measurements);
+    MeasurementReader reader(input, dialect);
+    const std::vector<std::string>& header = reader.header();
+    Layout layout = lay_out(quantities, results, header, input.name(), dialect);
+    OutputFile out(output, {input.status().identity});
+    Progress progress("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
+
+    std::string text;
+    for (const std::string& column : layout.header) {
+        if (&column != &layout.header.front()) {
+            text += dialect.delimiter;
+        }
+        append_field(text, column, dialect.delimiter);
+    }
+    text += '\n';
+
+    std::size_t width = header.size();
+    std::vector<double> values(quantities.size());
+    std::vector<std::string_view> fields;
+    Record record;
+    std::uint64_t rows = 0;
+    std::uint64_t failed = 0;
+    char tolerance_text[32];
+    char deviation_text[32];
+    char number[number_text_capacity];
+    while (reader.next(record)) {
+        if (record.fields.size() != width) {
+            throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " +
+                          std::to_string(record.fields.size()) + " fields, the header names " + std::to_string(width));
+        }
+        for (std::size_t at = 0; at < quantities.size(); ++at) {
+            const Quantity& quantity = quantities[at];
+            if (quantity.constant_given) {
+                values[at] = quantity.constant;
+                continue;
+            }
+            std::string_view field = record.fields[quantity.index];
+            const char* problem = read_number(field, dialect.decimal_mark, values[at]);
+            if (problem != nullptr) {
+                throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " + quoted(field) +
+                              " in column " + quoted(quantity.column) + " " + problem);
+            }
+        }
+        if (record.plain && layout.replaced.empty()) {
+            text += record.line;
+        } else {
+            fields.assign(record.fields.begin(), record.fields.end());
+            for (const auto& replacement : layout.replaced) {
+                fields[replacement.first] = replacement.second;
+            }
+            for (std::size_t at = 0; at < fields.size(); ++at) {
+                if (at > 0) {
+                    text += dialect.delimiter;
+                }
+                append_field(text, fields[at], dialect.delimiter);
+            }
+        }
+        text += layout.added;
+        text += dialect.delimiter;
+        std::int32_t verdict;
+        if (check == Check::absolute) {
+            double deviation = 0;
+            verdict = library.povCheckValueAbs(values[0], values[1], values[2], &deviation);
+            text += verdict == 0 ? "pass" : "fail";
+            text += dialect.delimiter;
+            text.append(number, format_number(deviation, dialect.decimal_mark, number));
+        } else {
+            verdict =
+                library.povCheckValueProc(values[0], values[1], values[2], values[3], tolerance_text, deviation_text);
+            text += verdict == 0 ? "pass" : "fail";
+            text += dialect.delimiter;
+            append_decimal_comma_text(text, tolerance_text, dialect.decimal_mark);
+            text += dialect.delimiter;
+            append_decimal_comma_text(text, deviation_text, dialect.decimal_mark);
+        }
+        text += '\n';
+        ++rows;
+        failed += verdict != 0 ? 1 : 0;
+        if (text.size() >= (std::size_t{1} << 16)) {
+            out.write(text);
+            text.clear();
+            progress.update(input.bytes_read(), rows);
+        }
+    }
+    if (rows == 0) {
+        throw Failure(input.name() + ": no rows to check below the header");
+    }
+    out.write(text);
+    progress.finish();
+    out.commit();
+    (void)std::fprintf(stderr, "%llu rows, %llu failed\n", static_cast<unsigned long long>(rows),
+                       static_cast<unsigned long long>(failed));
+    return failed > 0 ? kExitFailed : kExitDone;
+}
+
+}  // namespace
+
+int run_check_abs(const Arguments& arguments) { return run_check(arguments, Check::absolute); }
+int run_check_percent(const Arguments& arguments) { return run_check(arguments, Check::percent); }
+
+}  // namespace tovrak3_cli

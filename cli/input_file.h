@@ -1,0 +1,42 @@
+// An input of a command: a file, or stdin for "-", read in blocks.
+#ifndef TOVRAK3_CLI_INPUT_FILE_H
+#define TOVRAK3_CLI_INPUT_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "file_system.h"
+
+namespace tovrak3_cli {
+
+constexpr const char* kStandardStream = "-";
+
+class InputFile {
+public:
+    // Opens `path` ("-": stdin); Failure "PATH: cannot be read: REASON".
+    explicit InputFile(const std::string& path);
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Up to `size` bytes; 0 at the end. Failure when the system refuses.
+    std::size_t read(char* buffer, std::size_t size);
+
+    // The name in messages: the path as given, or "<stdin>".
+    const std::string& name() const { return name_; }
+    const FileStatus& status() const { return status_; }
+    // Bytes read so far.
+    std::uint64_t bytes_read() const { return bytes_read_; }
+
+private:
+    int descriptor_ = -1;
+    bool owned_ = false;
+    std::string name_;
+    FileStatus status_;
+    std::uint64_t bytes_read_ = 0;
+};
+
+}  // namespace tovrak3_cli
+
+#endif

@@ -1,0 +1,84 @@
+// The tovrak3_math library as a host sees it: a file loaded through the
+// platform's loader (dlopen, LoadLibrary), its four functions looked up by
+// their plain names, and the path of the file that judges.
+#ifndef TOVRAK3_CLI_LIBRARY_LOADER_H
+#define TOVRAK3_CLI_LIBRARY_LOADER_H
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tovrak3_cli {
+
+// The exports' signatures, as the public header declares them.
+#if defined(_WIN32)
+#define TOVRAK3_CLI_CALL __cdecl
+#else
+#define TOVRAK3_CLI_CALL
+#endif
+using TranslateFunction = void(TOVRAK3_CLI_CALL*)(double fullScale, const std::uint16_t* codes, double* results,
+                                                  std::int32_t count);
+using TranslateFloatFunction = void(TOVRAK3_CLI_CALL*)(float fullScale, const std::uint16_t* codes, float* results,
+                                                       std::int32_t count);
+using CheckAbsFunction = std::int32_t(TOVRAK3_CLI_CALL*)(double measured, double reference, double tolerance,
+                                                         double* deviationOut);
+using CheckProcFunction = std::int32_t(TOVRAK3_CLI_CALL*)(double normValue, double reference, double measured,
+                                                          double tolerance, char* toleranceText, char* deviationText);
+
+// Why no library could be loaded: one line naming each file tried and the
+// loader's reason, without a line break.
+class LibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A loaded library file; unloaded when the last owner goes. Move-only.
+class Library {
+public:
+    // Loads `path` (a path, or a bare file name for the system's library
+    // path) and finds the four functions; LibraryError when it cannot.
+    static Library open(const std::string& path);
+
+    Library(Library&& other) noexcept;
+    Library& operator=(Library&& other) noexcept;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library();
+
+    // The path it was loaded from, as given to open().
+    const std::string& path() const { return path_; }
+
+    TranslateFunction translateResults = nullptr;
+    TranslateFloatFunction translateResultsFloat = nullptr;
+    CheckAbsFunction povCheckValueAbs = nullptr;
+    CheckProcFunction povCheckValueProc = nullptr;
+
+private:
+    Library() = default;
+    void* handle_ = nullptr;
+    std::string path_;
+};
+
+// The environment variable that names the library file; when it is set,
+// nothing else is tried.
+constexpr const char* kLibraryVariable = "TOVRAK3_MATH_LIBRARY";
+
+// The places tried without the variable, in order: the package's own
+// library (bin/../lib/ of this program, then beside it: Windows' layout and
+// the wheel's), then the library of the build tree the program was built in,
+// then the bare file names for the system's library path.
+std::vector<std::string> default_library_candidates();
+
+// The library the program uses: the file TOVRAK3_MATH_LIBRARY names, else
+// the first of default_library_candidates() that loads. LibraryError naming
+// every file tried otherwise.
+Library load_library();
+
+// The folder of the running program's file, symbolic links resolved; empty
+// when the system does not tell.
+std::string program_folder();
+
+}  // namespace tovrak3_cli
+
+#endif

@@ -1,0 +1,459 @@
+// The qualify command: loads a library file, runs the shared table through
+// its exports in this process and reports what it found. Everything that can
+// stop the run (arguments, the file, its exports, the table, the report's
+// place) is settled before a line of the report is printed, so a run that
+// cannot judge says so in one line and never looks like a report.
+#include "qualify.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/utsname.h>
+#endif
+
+#include "case_runner.h"
+#include "case_table.h"
+#include "failure.h"
+#include "file_system.h"
+#include "fp_control.h"
+#include "library_file.h"
+#include "library_loader.h"
+#include "output_file.h"
+#include "sha256.h"
+
+namespace tovrak3_cli {
+namespace {
+
+using case_table::Case;
+using case_table::Kind;
+
+constexpr const char* kTableName = "shared_cases.txt";
+
+bool is_file(const std::string& path) {
+    int error = 0;
+    return status_of(path, error).kind == FileKind::regular;
+}
+
+// The whole file; Failure naming it otherwise.
+std::string read_file(const std::string& path) {
+    if (!is_file(path)) {
+        throw Failure(path + ": no such file");
+    }
+    const int descriptor = open_for_reading(path);
+    if (descriptor < 0) {
+        throw Failure(path + ": cannot be read: " + error_text(errno));
+    }
+    std::string bytes;
+    char block[65536];
+    long long count = 0;
+    while ((count = read_some(descriptor, block, sizeof block)) > 0) {
+        bytes.append(block, static_cast<std::size_t>(count));
+    }
+    const int error = errno;
+    close_file(descriptor);
+    if (count < 0) {
+        throw Failure(path + ": cannot be read: " + error_text(error));
+    }
+    return bytes;
+}
+
+qualification::File describe(const std::string& path, const std::string& bytes) {
+    qualification::File file;
+    file.path = absolute_path(path);
+    file.size = bytes.size();
+    file.sha256 = sha256::hexDigest(bytes.data(), bytes.size());
+    return file;
+}
+
+// The table of the program's own package: share/tovrak3-math/ beside bin/,
+// else beside the program (the Windows ZIP's layout, and the build tree,
+// where the build puts a copy there), else one folder up (a Python package
+// holding the program in a folder of its own).
+std::string default_table() {
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        throw Failure("the program's own folder is not known; name the table with --table");
+    }
+    const std::size_t cut = folder.find_last_of("/\\");
+    const std::string package = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    const std::string candidates[] = {
+        package + separator + "share" + separator + "tovrak3-math" + separator + kTableName,
+        folder + separator + kTableName, package + separator + kTableName};
+    for (const std::string& candidate : candidates) {
+        if (is_file(candidate)) {
+            return candidate;
+        }
+    }
+    throw Failure("no case table: tried " + candidates[0] + ", " + candidates[1] + " and " + candidates[2] +
+                  "; name one with --table");
+}
+
+struct Table {
+    std::vector<std::pair<long, Case>> cases;  // with their line numbers
+    std::string version;
+};
+
+Table parse_table(const std::string& path, const std::string& bytes) {
+    Table table;
+    std::istringstream lines(bytes);
+    std::string line;
+    for (long number = 1; std::getline(lines, line); ++number) {
+        if (case_table::isComment(line)) {
+            int version = 0;
+            if (table.version.empty() && case_table::parseVersion(line, version)) {
+                table.version = std::to_string(version);
+            }
+            continue;
+        }
+        Case c;
+        if (!case_table::parse(line, c)) {
+            throw Failure(path + ":" + std::to_string(number) + ": not a case line");
+        }
+        table.cases.emplace_back(number, c);
+    }
+    if (table.cases.empty()) {
+        throw Failure(path + ": holds no cases");
+    }
+    return table;
+}
+
+const char* export_name(Kind kind) {
+    switch (kind) {
+        case Kind::translate:
+            return "tovrak3Math_translateResults";
+        case Kind::translateFloat:
+            return "tovrak3Math_translateResultsFloat";
+        case Kind::abs:
+            return "tovrak3Math_povCheckValueAbs";
+        case Kind::proc:
+            return "tovrak3Math_povCheckValueProc";
+    }
+    return "";
+}
+
+// A binary64 as its bits and its shortest decimal: "3ff8000000000000 (1.5)".
+std::string value(uint64_t bits) {
+    const double number = testing_support::doubleFromBits(bits);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%016llx (", static_cast<unsigned long long>(bits));
+    auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
+    return std::string(text, end) + ")";
+}
+
+std::string value32(uint64_t bits) {
+    const float number = testing_support::floatFromBits(static_cast<uint32_t>(bits));
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%08x (", static_cast<unsigned>(bits));
+    auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
+    return std::string(text, end) + ")";
+}
+
+std::string inputs_of(const Case& c) {
+    char code[16];
+    (void)std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(c.code));
+    switch (c.kind) {
+        case Kind::translate:
+            return "fullScale " + value(c.input[0]) + ", code word " + code;
+        case Kind::translateFloat:
+            return "fullScale " + value32(c.input[0]) + ", code word " + code;
+        case Kind::abs:
+            return "measured " + value(c.input[0]) + ", reference " + value(c.input[1]) + ", tolerance " +
+                   value(c.input[2]);
+        case Kind::proc:
+            return "normValue " + value(c.input[0]) + ", reference " + value(c.input[1]) + ", measured " +
+                   value(c.input[2]) + ", tolerance " + value(c.input[3]);
+    }
+    return std::string();
+}
+
+std::string results_of(const Case& c) {
+    switch (c.kind) {
+        case Kind::translate:
+            return "result " + value(c.result);
+        case Kind::translateFloat:
+            return "result " + value32(c.result);
+        case Kind::abs:
+            return "verdict " + std::to_string(c.verdict) + ", deviation " + value(c.result);
+        case Kind::proc:
+            return "verdict " + std::to_string(c.verdict) + ", tolerance text \"" + c.toleranceText +
+                   "\", deviation text \"" + c.deviationText + "\"";
+    }
+    return std::string();
+}
+
+qualification::Run run_table(const Library& library, const Table& table, const std::string& setting) {
+    const case_runner::Exports exports = {library.translateResults, library.translateResultsFloat,
+                                          library.povCheckValueAbs, library.povCheckValueProc};
+    qualification::Run run;
+    run.setting = setting;
+    for (const Kind kind : {Kind::translate, Kind::translateFloat, Kind::abs, Kind::proc}) {
+        run.functions.push_back({export_name(kind), 0, 0, {}});
+    }
+    const fp_control::State before = fp_control::current();
+    for (const auto& [line, c] : table.cases) {
+        qualification::FunctionResult& function = run.functions[static_cast<std::size_t>(c.kind)];
+        ++function.cases;
+        const Case got = case_runner::run(exports, c);
+        const fp_control::State after = fp_control::current();
+        std::string gotText;
+        if (!fp_control::sameModes(before, after)) {
+            char modes[128];
+            (void)std::snprintf(
+                modes, sizeof modes,
+                "; and the call changed the floating-point modes (x87 %04x to %04x, MXCSR %08x to %08x)",
+                before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
+                static_cast<unsigned>(after.mxcsr));
+            gotText = results_of(got) + modes;
+            fp_control::restore(before);
+        } else if (case_table::format(got) != case_table::format(c)) {
+            gotText = results_of(got);
+        } else {
+            continue;
+        }
+        if (++function.mismatches <= static_cast<long>(qualification::kShownMismatches)) {
+            function.first.push_back({line, inputs_of(c), results_of(c), gotText});
+        }
+    }
+    return run;
+}
+
+std::vector<qualification::Run> run_all(const Library& library, const Table& table) {
+    std::vector<qualification::Run> runs;
+#if defined(__i386__)
+    // 32-bit x86: once at the precision the process started with, once at
+    // 53 bits as a host built with Microsoft's compiler runs.
+    const fp_control::State start = fp_control::current();
+    runs.push_back(run_table(
+        library, table,
+        "x87 precision " + std::to_string(fp_control::x87PrecisionBits(start)) + " bits, as this process started"));
+    fp_control::setX87Precision53();
+    runs.push_back(run_table(library, table,
+                             "x87 precision " + std::to_string(fp_control::x87PrecisionBits(fp_control::current())) +
+                                 " bits, as hosts built with Microsoft's compiler run"));
+    fp_control::restore(start);
+#else
+    runs.push_back(run_table(library, table, std::string()));
+#endif
+    return runs;
+}
+
+// The processor this program was built for.
+const char* program_processor() {
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__i386__)
+    return "x86 (32-bit)";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__arm__)
+    return "arm (32-bit)";
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+    return "ppc64le";
+#elif defined(__s390x__)
+    return "s390x";
+#elif defined(__riscv) && __riscv_xlen == 64
+    return "riscv64";
+#else
+    return "unknown";
+#endif
+}
+
+#if defined(_WIN32)
+std::string processor() {
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    const char* machine = "unknown";
+    switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_AMD64:
+            machine = "x86_64";
+            break;
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            machine = "x86";
+            break;
+        case PROCESSOR_ARCHITECTURE_ARM64:
+            machine = "arm64";
+            break;
+        default:
+            break;
+    }
+    std::string text = machine;
+    const char* identifier = std::getenv("PROCESSOR_IDENTIFIER");
+    if (identifier != nullptr && *identifier != '\0') {
+        text += std::string(", ") + identifier;
+    }
+    return text + "; this program built for " + program_processor();
+}
+
+std::string system_name() {
+    std::string text = "Windows";
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr) {
+        using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+        // Looked up by name: the documented way to reach it without a manifest.
+        const auto getVersion =
+            reinterpret_cast<GetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+        OSVERSIONINFOW version{};
+        version.dwOSVersionInfoSize = sizeof version;
+        if (getVersion != nullptr && getVersion(&version) == 0) {
+            text += " " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) +
+                    " build " + std::to_string(version.dwBuildNumber);
+        }
+        using WineVersion = const char*(CDECL*)();
+        const auto wineVersion =
+            reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+        if (wineVersion != nullptr) {
+            text += std::string(" (under Wine ") + wineVersion() + ")";
+        }
+    }
+    return text;
+}
+#else
+std::string processor() {
+    struct utsname names {};
+    std::string text = uname(&names) == 0 ? names.machine : "unknown";
+    // The model, on x86, where /proc/cpuinfo names it. Elsewhere that file
+    // says little, and under an emulator it tells of the host.
+    const bool x86 = text == "x86_64" || (text.size() == 4 && text[0] == 'i' && text.compare(2, 2, "86") == 0);
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (x86 && std::getline(cpuinfo, line)) {
+        if (line.compare(0, 10, "model name") == 0 && line.find(':') != std::string::npos) {
+            text += ", " + line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    return text + "; this program built for " + program_processor();
+}
+
+std::string system_name() {
+    struct utsname names {};
+    if (uname(&names) != 0) {
+        return "unknown";
+    }
+    return std::string(names.sysname) + " " + names.release + " " + names.version;
+}
+#endif
+
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#if defined(_WIN32)
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    (void)std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+// The report file, whole or not at all (a temporary file, then a rename),
+// never one of the files it reports on.
+void write_report(const std::string& path, const std::string& contents, const std::vector<std::string>& inputs) {
+    std::vector<FileIdentity> identities;
+    for (const std::string& input : inputs) {
+        int error = 0;
+        identities.push_back(status_of(input, error).identity);
+    }
+    OutputFile report(path, identities);
+    report.write(contents);
+    report.commit();
+}
+
+constexpr const char* kUsage = "usage: tovrak3-math qualify [LIBRARY] [--table FILE] [--report FILE.html]";
+
+}  // namespace
+
+namespace qualification {
+
+long Run::mismatches() const {
+    return std::accumulate(functions.begin(), functions.end(), 0L,
+                           [](long total, const FunctionResult& function) { return total + function.mismatches; });
+}
+
+long Report::mismatches() const {
+    return std::accumulate(runs.begin(), runs.end(), 0L,
+                           [](long total, const Run& run) { return total + run.mismatches(); });
+}
+
+}  // namespace qualification
+
+int run_qualify(const std::vector<std::string>& arguments) {
+    std::string libraryPath;
+    std::string tablePath;
+    std::string reportPath;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%s\n", kUsage);
+            return kExitDone;
+        }
+        if (argument == "--table" || argument == "--report") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1] == "-") {
+                throw Failure(argument + " needs a file");
+            }
+            (argument == "--table" ? tablePath : reportPath) = arguments[++i];
+        } else if (!argument.empty() && argument[0] == '-') {
+            throw Failure("qualify: unknown option " + argument + " (" + kUsage + ")");
+        } else if (libraryPath.empty() && !argument.empty()) {
+            libraryPath = argument;
+        } else {
+            throw Failure(std::string("qualify: one library file at most (") + kUsage + ")");
+        }
+    }
+
+    // A file that exists is loaded by its absolute path: a name without a
+    // folder is then that file, not a name for the system's library path,
+    // and Windows' loader takes the DLL's own folder only from a full path.
+    if (!libraryPath.empty() && is_file(libraryPath)) {
+        libraryPath = absolute_path(libraryPath);
+    }
+    Library library = libraryPath.empty() ? load_library() : Library::open(libraryPath);
+    const std::string libraryBytes = read_file(library.path());
+    if (tablePath.empty()) {
+        tablePath = default_table();
+    }
+    const std::string tableBytes = read_file(tablePath);
+    const Table table = parse_table(tablePath, tableBytes);
+
+    qualification::Report report;
+    report.time = utc_now();
+    report.program = std::string(kProgram) + " " + TOVRAK3_CLI_VERSION;
+    report.library = describe(library.path(), libraryBytes);
+    // As verify says it: the digits, or what stands in their way.
+    try {
+        report.crc = verified_crc(library.path());
+        report.crcVerifies = true;
+    } catch (const LibraryFileError& problem) {
+        report.crc = problem.what();
+    }
+    report.processor = processor();
+    report.system = system_name();
+    report.table = describe(tablePath, tableBytes);
+    report.tableVersion = table.version.empty() ? "not named in the table" : table.version;
+    report.runs = run_all(library, table);
+
+    if (!reportPath.empty()) {
+        write_report(reportPath, qualification::html(report), {library.path(), tablePath});
+    }
+    const std::string text = qualification::text(report);
+    // A failed write shows when the program flushes stdout at its end.
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
+    return report.mismatches() == 0 ? kExitDone : kExitFailed;
+}
+
+}  // namespace tovrak3_cli
