@@ -231,7 +231,7 @@ class Runner:
                           'shift\nexec "%s" "$@"\n' % station)
             command_line = os.path.join(folder, ".bin", "tovrak3-math")
             with open(command_line, "w") as out:
-                out.write('#!/bin/sh\nexec "%s" -m tovrak3_math "$@"\n' % self.python)
+                out.write('#!/bin/sh\nexec "%s" "$@"\n' % os.path.join(self.build_dir, "cli", "tovrak3-math"))
             for path in (os.path.join(folder, "dev"), command_line):
                 os.chmod(path, 0o755)
             self._scratch = folder
