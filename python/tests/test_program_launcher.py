@@ -46,3 +46,13 @@ def test_a_package_without_its_program(tmp_path, monkeypatch, capsys):
     assert _program.main(["--version"]) == 2
     err = capsys.readouterr().err
     assert err.count("\n") == 1 and err.startswith("tovrak3-math: ") and "no such file" in err
+
+
+def test_a_system_with_an_older_glibc(tmp_path, monkeypatch, capsys):
+    (tmp_path / _program.PROGRAM_NAME).write_bytes(b"")
+    monkeypatch.setattr(_program, "PACKAGE_DIR", str(tmp_path))
+    monkeypatch.setattr(_program.os, "confstr", lambda name: "glibc 2.31", raising=False)
+    monkeypatch.setattr(_program.sys, "platform", "linux")
+    assert _program.main(["--version"]) == 2
+    err = capsys.readouterr().err
+    assert err == "tovrak3-math: the program in this package needs glibc 2.34 or later; this system has glibc 2.31\n"

@@ -16,6 +16,23 @@ import sys
 from ._loader import ENVIRONMENT_VARIABLE, FILE_NAMES, PACKAGE_DIR
 
 PROGRAM_NAME = "tovrak3-math.exe" if sys.platform == "win32" else "tovrak3-math"
+# The C library the Linux program asks for: that of the machine it is built
+# on, newer than the one the library and the loops need.
+PROGRAM_GLIBC = (2, 34)
+
+
+def glibc_too_old():
+    """The system's glibc version text when it is older than the program's."""
+    try:
+        text = os.confstr("CS_GNU_LIBC_VERSION") or ""
+    except (AttributeError, ValueError, OSError):
+        return None
+    name, _, version = text.partition(" ")
+    try:
+        numbers = tuple(int(part) for part in version.split(".")[:2])
+    except ValueError:
+        return None
+    return text if name == "glibc" and numbers < PROGRAM_GLIBC else None
 
 
 def program_path():
@@ -27,6 +44,11 @@ def main(argv=None):
     program = program_path()
     if not os.path.isfile(program):
         sys.stderr.write("tovrak3-math: %s: no such file; this package holds no command line program\n" % program)
+        return 2
+    old = glibc_too_old() if sys.platform.startswith("linux") else None
+    if old is not None:
+        sys.stderr.write("tovrak3-math: the program in this package needs glibc %d.%d or later; this system has %s\n"
+                         % (PROGRAM_GLIBC + (old,)))
         return 2
     environment = dict(os.environ)
     own_library = os.path.join(PACKAGE_DIR, FILE_NAMES[0])
