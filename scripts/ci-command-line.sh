@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line on big inputs in CI: a 10^6-row CSV checked and a 512 MiB
 # capture translated to .npy, each in a child process whose peak resident
-# memory (getrusage) must stay within 64 MB; the time against the plain C++
+# memory (GNU time) must stay within 64 MB; the time against the plain C++
 # yardstick is printed, not judged (CI machines are busy). The program's
 # tests run with the rest (ctest). Takes about half a minute.
 set -euo pipefail

@@ -26,7 +26,7 @@ apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
     wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
     zip unzip git cmake make g++ python3 \
-    python3-setuptools python3-wheel python3-pip python3-dev python3-numpy >/dev/null
+    python3-setuptools python3-wheel python3-pip python3-dev python3-numpy python3-pytest >/dev/null
 # The Linux library of every tested processor (-m32 needs the 32-bit kernel
 # headers too), qemu-user to run its consumer, lintian for the .deb files.
 scripts/ensure-packages.sh g++-12-multilib linux-libc-dev:i386 g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \

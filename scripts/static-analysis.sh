@@ -15,7 +15,7 @@ build=build/analysis
 cmake --preset debug -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 mapfile -t library_sources < <(git ls-files 'src/*.cpp')
-mapfile -t program_sources < <(git ls-files 'cli/*.cpp' ':!cli/number_text.cpp')
+mapfile -t program_sources < <(git ls-files 'cli/*.cpp')
 library_sources+=("${program_sources[@]}")
 echo "clang-tidy: ${#library_sources[@]} files"
 # clang-tidy counts the warnings it suppressed in system headers on stderr.

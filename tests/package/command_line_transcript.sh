@@ -4,8 +4,8 @@
 # package must give the transcript of the x86-64 Linux one, byte for byte.
 #   command_line_transcript.sh [--one] FOLDER PROGRAM-COMMAND...
 # FOLDER receives the input files and is the runs' working folder (the files
-# are named relatively, as a user types them). PROGRAM-COMMAND is the program
-# with whatever runs it (qemu-user, wine). --one: the first run only (where
+# are named relatively, as a user types them). PROGRAM-COMMAND is the program,
+# by an absolute path, with whatever runs it (qemu-user, wine). --one: the first run only (where
 # each start is slow: 32-bit wine under emulation).
 set -eu
 one=no
@@ -58,7 +58,9 @@ run() {
     "$@" >out.txt 2>err.txt || status=$?
     cat out.txt
     echo "-- messages"
-    cat err.txt
+    # Messages are text lines in the platform's own line ending (CR LF on
+    # Windows, as Python's text-mode stderr wrote them): compared as lines.
+    sed 's/\r$//' err.txt
     echo "-- exit $status"
 }
 
