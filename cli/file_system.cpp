@@ -109,11 +109,27 @@ std::wstring wide(const std::string& text) {
 
 FileIdentity identity_of_handle(HANDLE handle) {
     FileIdentity identity;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        return identity;
+    }
     BY_HANDLE_FILE_INFORMATION information;
-    if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &information)) {
+    if (GetFileInformationByHandle(handle, &information)) {
         identity.device = information.dwVolumeSerialNumber;
         identity.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
         identity.known = true;
+        return identity;
+    }
+    // Wine refuses the above for a standard handle it made from a file, yet
+    // tells the file's number this way (and a volume serial of 0).
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t high = 0;
+        std::memcpy(&identity.file, id.FileId.Identifier, sizeof identity.file);
+        std::memcpy(&high, id.FileId.Identifier + sizeof identity.file, sizeof high);
+        // A number beyond 64 bits (ReFS) is not the one the other call tells.
+        identity.known = high == 0;
+        identity.device = id.VolumeSerialNumber;
+        identity.device_known = id.VolumeSerialNumber != 0;
     }
     return identity;
 }

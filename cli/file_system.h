@@ -9,13 +9,17 @@
 namespace tovrak3_cli {
 
 // Which file an open descriptor or a path is: two names of one file (a
-// hard link, a symbolic link) have one identity.
+// hard link, a symbolic link) have one identity. Where the system tells a
+// file's number but not its device (wine, for a standard handle), the
+// number alone decides: an output wrongly refused beats an input destroyed.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     bool known = false;
+    bool device_known = true;
     bool operator==(const FileIdentity& other) const {
-        return known && other.known && device == other.device && file == other.file;
+        return known && other.known && file == other.file &&
+               (device == other.device || !device_known || !other.device_known);
     }
 };
 

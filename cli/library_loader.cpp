@@ -4,10 +4,13 @@
 #include "library_loader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
 #include <utility>
+
+#include "file_system.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -51,7 +54,37 @@ std::string narrow(const wchar_t* text) {
     return result;
 }
 
-std::string last_error_text() {
+// A text of the system's as one line about `file`, for the caller to go on.
+std::string one_line_reason(std::string text, const std::string& file) {
+    // Inserts left in by a text made without its arguments: %1 stands for
+    // the file, a later one for nothing this program knows.
+    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) {
+            ++end;
+        }
+        if (end == at + 1) {
+            ++at;
+            continue;
+        }
+        const std::string value = text.compare(at, end - at, "%1") == 0 ? file : std::string("?");
+        text.replace(at, end - at, value);
+        at += value.size();
+    }
+    for (char& character : text) {
+        if (character == '\r' || character == '\n' || character == '\t') {
+            character = ' ';
+        }
+    }
+    // The caller's line goes on after it: no closing space nor full stop.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The system's text for the last error, as one line about `file`.
+std::string last_error_text(const std::string& file) {
     DWORD code = GetLastError();
     wchar_t* buffer = nullptr;
     DWORD length =
@@ -59,7 +92,7 @@ std::string last_error_text() {
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text = length > 0 ? narrow(buffer) : "error " + std::to_string(code);
     LocalFree(buffer);
-    return text;
+    return one_line_reason(text, file);
 }
 
 bool is_file(const std::string& path) {
@@ -69,13 +102,13 @@ bool is_file(const std::string& path) {
 
 void* load(const std::string& path, std::string& reason) {
     // Only the system's folders and the file's own for what it needs: never
-    // the current folder.
+    // the current folder. A path with a folder is an absolute one here.
     HMODULE module = LoadLibraryExW(wide(path).c_str(), nullptr,
                                     path.find_first_of("\\/") == std::string::npos
                                         ? LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
                                         : LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (module == nullptr) {
-        reason = last_error_text();
+        reason = last_error_text(path);
     }
     return reinterpret_cast<void*>(module);
 }
@@ -168,11 +201,20 @@ Library::~Library() {
 }
 
 Library Library::open(const std::string& path) {
-    if (has_folder(path) && !is_file(path)) {
+    if (is_file(path)) {
+        return load_as(path, absolute_path(path));
+    }
+    if (has_folder(path)) {
         throw LibraryError(path + ": no such file");
     }
+    return load_as(path, path);
+}
+
+Library Library::open_from_system_path(const std::string& name) { return load_as(name, name); }
+
+Library Library::load_as(const std::string& path, const std::string& file) {
     std::string reason;
-    void* handle = load(path, reason);
+    void* handle = load(file, reason);
     if (handle == nullptr) {
         throw LibraryError(path + ": " + reason);
     }
@@ -270,7 +312,7 @@ Library load_library() {
     std::string tried;
     for (const std::string& candidate : default_library_candidates()) {
         try {
-            return Library::open(candidate);
+            return has_folder(candidate) ? Library::open(candidate) : Library::open_from_system_path(candidate);
         } catch (const LibraryError& error) {
             tried += (tried.empty() ? "" : "; ") + std::string(error.what());
         }

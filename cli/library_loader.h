@@ -36,9 +36,16 @@ public:
 // A loaded library file; unloaded when the last owner goes. Move-only.
 class Library {
 public:
-    // Loads `path` (a path, or a bare file name for the system's library
-    // path) and finds the four functions; LibraryError when it cannot.
+    // Loads the file a user names and finds the four functions; LibraryError
+    // when it cannot. A path that names an existing file is loaded by its
+    // absolute path (Windows' loader takes no relative one), also a name
+    // without a folder: then the file in the current folder. Any other name
+    // without a folder is looked up on the system's library path.
     static Library open(const std::string& path);
+
+    // Loads a name without a folder from the system's library path only,
+    // never from the current folder.
+    static Library open_from_system_path(const std::string& name);
 
     Library(Library&& other) noexcept;
     Library& operator=(Library&& other) noexcept;
@@ -56,6 +63,8 @@ public:
 
 private:
     Library() = default;
+    // Loads `file` (what the loader gets) as the library `path` names.
+    static Library load_as(const std::string& path, const std::string& file);
     void* handle_ = nullptr;
     std::string path_;
 };

@@ -416,12 +416,6 @@ int run_qualify(const std::vector<std::string>& arguments) {
         }
     }
 
-    // A file that exists is loaded by its absolute path: a name without a
-    // folder is then that file, not a name for the system's library path,
-    // and Windows' loader takes the DLL's own folder only from a full path.
-    if (!libraryPath.empty() && is_file(libraryPath)) {
-        libraryPath = absolute_path(libraryPath);
-    }
     Library library = libraryPath.empty() ? load_library() : Library::open(libraryPath);
     const std::string libraryBytes = read_file(library.path());
     if (tablePath.empty()) {

@@ -102,5 +102,13 @@ def library_file():
 
 
 @pytest.fixture(scope="session")
+def library_host_file(library_file):
+    """The library file as this process names it: wine names /x/y Z:\\x\\y."""
+    if library_file[:3] in ("Z:\\", "z:\\"):
+        return "/" + library_file[3:].replace("\\", "/")
+    return library_file
+
+
+@pytest.fixture(scope="session")
 def reference(library_file):
     return Reference(os.environ.get("TOVRAK3_MATH_REFERENCE_LIBRARY") or library_file)

@@ -172,8 +172,36 @@ def test_a_file_that_is_not_a_library(tmp_path):
         status, out, err = run(*argv, env=dict(os.environ, TOVRAK3_MATH_LIBRARY=str(other)))
         assert (status, out) == (2, "")
         assert_one_line_naming(err, "%s: " % other)
-        # The loader's own reason follows the file's name.
-        assert len(err.split("%s: " % other, 1)[1].strip()) > 3, err
+        # The loader's own reason follows the file's name, in one line of
+        # its own words: no insert left unfilled, no full stop before the end.
+        reason = err.split("%s: " % other, 1)[1].strip()
+        assert len(reason) > 3 and not re.search("%[0-9]", reason) and not reason.endswith("."), err
+
+
+@pytest.mark.parametrize("named", ["with a folder", "without a folder"])
+def test_a_library_named_from_the_current_folder(tmp_path, library_host_file, named):
+    # Windows' loader takes no relative path: the program hands it the
+    # file's full one, for every command.
+    name = os.path.basename(library_host_file)
+    folder = tmp_path / "libs"
+    folder.mkdir()
+    shutil.copy(library_host_file, folder / name)
+    (folder / "m.csv").write_text("measured,reference,tolerance\n1.0,1.0,0.1\n")
+    if named == "with a folder":
+        here, chosen, measurements = tmp_path, os.path.join("libs", name), os.path.join("libs", "m.csv")
+    else:
+        # Then the file in the current folder, not one on the system's library path.
+        here, chosen, measurements = folder, name, "m.csv"
+    env = dict(os.environ, TOVRAK3_MATH_LIBRARY=chosen)
+    result = run("--version", env=env, cwd=here)
+    assert result.status == 0, result.err
+    assert "library " in result.out and "libs/%s CRC32=" % name in result.out.replace("\\", "/")
+    result = run("verify", env=env, cwd=here)
+    assert (result.status, result.err) == (0, ""), result.err
+    result = run("check-abs", measurements, env=env, cwd=here)
+    assert (result.status, result.err) == (0, "1 rows, 0 failed\n")
+    result = run("qualify", chosen, cwd=here)
+    assert result.status == 0 and "\nPASS: all " in result.out, result.err
 
 
 def test_a_library_without_the_functions():
