@@ -156,18 +156,18 @@ for arch in win32 win64; do
     # The program's own tests under wine64 (a start takes half a second there),
     # the expected values from the x86-64 Linux library through ctypes. Left
     # out: what only POSIX systems have (file modes, links, devices, FIFOs,
-    # file size limits, signals, terminals, SIGPIPE, ELF files as bad libraries),
+    # file size limits, signals, terminals, SIGPIPE, Linux's libm as a library),
     # messages compared with LF line ends (Windows writes CR LF), and tests
     # that run a copy of the program or read the library path it prints,
     # which under wine is a Windows path.
     if [ "$arch" = win64 ]; then
         left_out=(
             test_a_replaced_file_keeps_its_mode test_a_new_file_gets_the_umasks_mode
-            test_a_symlink_is_followed_to_its_target test_an_output_that_is_an_input_is_refused
+            test_a_symlink_is_followed_to_its_target
             test_a_device_is_written_through test_a_full_device_is_bad_output test_a_fifo_is_written_through
             test_an_output_failing_midway_leaves_the_earlier_file test_an_interrupted_command_leaves_no_temporary_file
             test_progress_on_a_terminal test_no_progress_off_a_terminal test_a_closed_pipe_ends_quietly
-            test_a_file_that_is_not_a_library test_a_library_without_the_functions
+            test_a_library_without_the_functions
             test_quoted_fields_are_read_and_written_as_csv test_stdin_and_stdout
             test_verify_a_damaged_copy test_version_with_a_library_that_does_not_verify
             test_the_library_of_the_programs_own_package test_no_library_anywhere_names_every_place_tried
