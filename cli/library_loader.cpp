@@ -71,11 +71,9 @@ std::string one_line_reason(std::string text, const std::string& file) {
         text.replace(at, end - at, value);
         at += value.size();
     }
-    for (char& character : text) {
-        if (character == '\r' || character == '\n' || character == '\t') {
-            character = ' ';
-        }
-    }
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char character) { return character == '\r' || character == '\n' || character == '\t'; }, ' ');
     // The caller's line goes on after it: no closing space nor full stop.
     while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
         text.pop_back();
@@ -212,9 +210,9 @@ Library Library::open(const std::string& path) {
 
 Library Library::open_from_system_path(const std::string& name) { return load_as(name, name); }
 
-Library Library::load_as(const std::string& path, const std::string& file) {
+Library Library::load_as(const std::string& path, const std::string& target) {
     std::string reason;
-    void* handle = load(file, reason);
+    void* handle = load(target, reason);
     if (handle == nullptr) {
         throw LibraryError(path + ": " + reason);
     }

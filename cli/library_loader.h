@@ -63,8 +63,8 @@ public:
 
 private:
     Library() = default;
-    // Loads `file` (what the loader gets) as the library `path` names.
-    static Library load_as(const std::string& path, const std::string& file);
+    // Loads `target` (what the loader gets) as the library `path` names.
+    static Library load_as(const std::string& path, const std::string& target);
     void* handle_ = nullptr;
     std::string path_;
 };
