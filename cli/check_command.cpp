@@ -205,8 +205,10 @@ int run_check(const Arguments& arguments, Check check) {
                 continue;
             }
             std::string_view field = record.fields[quantity.index];
-            const char* problem = read_number(field, dialect.decimal_mark, values[at]);
-            if (problem != nullptr) {
+            // parse_number on the path every field takes; read_number, which
+            // tells why a field is no number, only for the message.
+            if (!parse_number(field, dialect.decimal_mark, values[at])) {
+                const char* problem = read_number(field, dialect.decimal_mark, values[at]);
                 throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " + quoted(field) +
                               " in column " + quoted(quantity.column) + " " + problem);
             }
