@@ -192,7 +192,7 @@ int run_check(const Arguments& arguments, Check check) {
     std::uint64_t failed = 0;
     char tolerance_text[32];
     char deviation_text[32];
-    char number[number_text_capacity];
+    char row_end[number_text_capacity + 8];  // ",pass," or ",fail,", the deviation and "\n"
     while (reader.next(record)) {
         if (record.fields.size() != width) {
             throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " +
@@ -205,8 +205,10 @@ int run_check(const Arguments& arguments, Check check) {
                 continue;
             }
             std::string_view field = record.fields[quantity.index];
-            const char* problem = read_number(field, dialect.decimal_mark, values[at]);
-            if (problem != nullptr) {
+            // parse_number on the path every field takes; read_number, which
+            // tells why a field is no number, only for the message.
+            if (!parse_number(field, dialect.decimal_mark, values[at])) {
+                const char* problem = read_number(field, dialect.decimal_mark, values[at]);
                 throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " + quoted(field) +
                               " in column " + quoted(quantity.column) + " " + problem);
             }
@@ -225,16 +227,24 @@ int run_check(const Arguments& arguments, Check check) {
                 append_field(text, fields[at], dialect.delimiter);
             }
         }
-        text += layout.added;
-        text += dialect.delimiter;
+        if (!layout.added.empty()) {
+            text += layout.added;
+        }
         std::int32_t verdict;
         if (check == Check::absolute) {
             double deviation = 0;
             verdict = library.povCheckValueAbs(values[0], values[1], values[2], &deviation);
-            text += verdict == 0 ? "pass" : "fail";
-            text += dialect.delimiter;
-            text.append(number, format_number(deviation, dialect.decimal_mark, number));
+            // The row's end in one piece: one append instead of five, on the
+            // path every row of a big file takes.
+            char* end = row_end;
+            *end++ = dialect.delimiter;
+            end = std::copy_n(verdict == 0 ? "pass" : "fail", 4, end);
+            *end++ = dialect.delimiter;
+            end += format_number(deviation, dialect.decimal_mark, end);
+            *end++ = '\n';
+            text.append(row_end, static_cast<std::size_t>(end - row_end));
         } else {
+            text += dialect.delimiter;
             verdict =
                 library.povCheckValueProc(values[0], values[1], values[2], values[3], tolerance_text, deviation_text);
             text += verdict == 0 ? "pass" : "fail";
@@ -242,8 +252,8 @@ int run_check(const Arguments& arguments, Check check) {
             append_decimal_comma_text(text, tolerance_text, dialect.decimal_mark);
             text += dialect.delimiter;
             append_decimal_comma_text(text, deviation_text, dialect.decimal_mark);
+            text += '\n';
         }
-        text += '\n';
         ++rows;
         failed += verdict != 0 ? 1 : 0;
         if (text.size() >= (std::size_t{1} << 16)) {

@@ -145,6 +145,15 @@ bool is_utf8(std::string_view text, std::size_t& bad) {
             }
             at += 8;
         }
+        // The last few bytes as one word, overlapping bytes already checked:
+        // cheaper than taking them one by one.
+        if (at + 8 > size && size >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + size - 8, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                break;
+            }
+        }
         if (at >= size) {
             break;
         }

@@ -60,10 +60,8 @@ std::size_t format_number(double value, char decimal_mark, char* out) {
     const char* end =
         std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
     const char* other = scientific + (scientific[1] == '.' ? 2 : 1);
-    const char* e = other;
-    while (*e != 'e') {
-        ++e;
-    }
+    // The exponent has two digits or three: no need to search for the "e".
+    const char* e = end[-4] == 'e' ? end - 4 : end - 5;
     int exponent = 0;
     for (const char* digit = e + 2; digit < end; ++digit) {
         exponent = exponent * 10 + (*digit - '0');
@@ -76,9 +74,7 @@ std::size_t format_number(double value, char decimal_mark, char* out) {
             *next++ = '0';
         }
         *next++ = scientific[0];
-        while (other < e) {
-            *next++ = *other++;
-        }
+        next = std::copy(other, e, next);
     } else if (e[1] == '+' && exponent < 16) {
         *next++ = scientific[0];
         for (int place = 0; place < exponent; ++place) {

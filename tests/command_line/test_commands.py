@@ -202,8 +202,24 @@ BAD_CSV = {
     "column twice": ("measured,reference,tolerance,tolerance\n1,1,0,0\n", [], ":1:", "appears more than once"),
     "not UTF-8": ("measured,reference,tolerance\n1,1,0\n1,1,\udcff\n", [], ":3:", "not UTF-8"),
     "not UTF-8 header": ("measured,reference,tol\udce9rance\n1,1,0\n", [], ":1:", "not UTF-8"),
+    # In the last bytes of a line longer than eight, after valid text.
+    "not UTF-8 at a long line's end": ("name,measured,reference,tolerance\nU_\u00e4,1,1,0.5\udcff\n", [], ":2:",
+                                       "not UTF-8"),
+    "cut sequence at a long line's end": ("measured,reference,tolerance,name\n1,1,0.5,U_ab\udcc3\n", [], ":2:",
+                                          "not UTF-8"),
+    "surrogate at a long line's end": ("measured,reference,tolerance,name\n1,1,0.5,U\udced\udca0\udc80\n", [],
+                                       ":2:", "not UTF-8"),
     "carriage return in a field": ("measured,reference,tolerance\n1,1\r2,0\n", [], ":2:", "carriage return"),
 }
+
+
+@pytest.mark.parametrize("name", ["\u00e4", "U_out_\u00b5", "U_out_1_\u03a9", "Spannung \u540d", "Kanal_7 \U0001d11e"])
+def test_utf8_names_pass_through(tmp_path, name):
+    path = tmp_path / "measurements.csv"
+    path.write_bytes(("measured,reference,tolerance,name\n1,1,0.5,%s\n" % name).encode())
+    status, out, _ = run("check-abs", path, text=False)
+    assert status == 0
+    assert out.splitlines()[1] == ("1,1,0.5,%s,pass,0.0" % name).encode()
 
 
 @pytest.mark.parametrize("text, flags, line, message", BAD_CSV.values(), ids=BAD_CSV.keys())
