@@ -5,6 +5,7 @@
 // cannot judge says so in one line and never looks like a report.
 #include "qualify.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -93,10 +94,10 @@ std::string default_table() {
     const std::string candidates[] = {
         package + separator + "share" + separator + "tovrak3-math" + separator + kTableName,
         folder + separator + kTableName, package + separator + kTableName};
-    for (const std::string& candidate : candidates) {
-        if (is_file(candidate)) {
-            return candidate;
-        }
+    const auto found = std::find_if(std::begin(candidates), std::end(candidates),
+                                    [](const std::string& candidate) { return is_file(candidate); });
+    if (found != std::end(candidates)) {
+        return *found;
     }
     throw Failure("no case table: tried " + candidates[0] + ", " + candidates[1] + " and " + candidates[2] +
                   "; name one with --table");

@@ -2,6 +2,7 @@
 // self-contained HTML page to print and file: no scripts, no styles or
 // images from elsewhere, no links.
 #include <cstdio>
+#include <numeric>
 #include <string>
 
 #include "qualify.h"
@@ -27,10 +28,9 @@ std::string crc_line(const Report& report) {
 }
 
 std::string verdict(const Report& report) {
-    long cases = 0;
-    for (const FunctionResult& function : report.runs.front().functions) {
-        cases += function.cases;
-    }
+    const auto& functions = report.runs.front().functions;
+    const long cases = std::accumulate(functions.begin(), functions.end(), 0L,
+                                       [](long sum, const FunctionResult& function) { return sum + function.cases; });
     const long mismatches = report.mismatches();
     std::string runs = report.runs.size() > 1 ? ", in each of " + std::to_string(report.runs.size()) + " runs" : "";
     if (mismatches == 0) {
