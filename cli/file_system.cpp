@@ -94,8 +94,6 @@ long long read_some(int descriptor, char* buffer, std::size_t size) {
 
 #if defined(_WIN32)
 
-namespace {
-
 std::wstring wide(const std::string& text) {
     int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
     if (size <= 0) {
@@ -106,6 +104,19 @@ std::wstring wide(const std::string& text) {
     result.resize(static_cast<std::size_t>(size - 1));
     return result;
 }
+
+std::string narrow(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return std::string();
+    }
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.resize(static_cast<std::size_t>(size - 1));
+    return result;
+}
+
+namespace {
 
 FileIdentity identity_of_handle(HANDLE handle) {
     FileIdentity identity;

@@ -52,6 +52,13 @@ std::string resolve_links(const std::string& path);
 // resolved; the path as given when that fails.
 std::string absolute_path(const std::string& path);
 
+#if defined(_WIN32)
+// A path between the program's narrow texts (the ANSI code page) and the
+// wide texts of Windows' file functions.
+std::wstring wide(const std::string& text);
+std::string narrow(const wchar_t* text);
+#endif
+
 // The folder part of a path ("." when it has none).
 std::string folder_of_path(const std::string& path);
 // The last part of a path.

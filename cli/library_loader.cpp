@@ -32,28 +32,6 @@ const char* const kFileNames[] = {"tovrak3_math.dll"};
 constexpr char kSeparator = '\\';
 constexpr const char* kSeparators = "\\/";
 
-std::wstring wide(const std::string& text) {
-    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 0) {
-        return std::wstring(text.begin(), text.end());
-    }
-    std::wstring result(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, result.data(), size);
-    result.resize(static_cast<std::size_t>(size - 1));
-    return result;
-}
-
-std::string narrow(const wchar_t* text) {
-    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return std::string();
-    }
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
-    result.resize(static_cast<std::size_t>(size - 1));
-    return result;
-}
-
 // A text of the system's as one line about `file`, for the caller to go on.
 std::string one_line_reason(std::string text, const std::string& file) {
     // Inserts left in by a text made without its arguments: %1 stands for
