@@ -145,19 +145,25 @@ FileIdentity identity_of_handle(HANDLE handle) {
     return identity;
 }
 
-}  // namespace
-
-FileStatus status_of(int descriptor) {
+// The kind, size and mode bits of what a stat call tells, its identity left to the caller.
+FileStatus status_from(const struct _stati64& information) {
     FileStatus status;
-    struct _stati64 information {};
-    if (_fstati64(descriptor, &information) != 0) {
-        return status;
-    }
     status.kind = (information.st_mode & _S_IFMT) == _S_IFREG   ? FileKind::regular
                   : (information.st_mode & _S_IFMT) == _S_IFDIR ? FileKind::folder
                                                                 : FileKind::other;
     status.size = static_cast<std::uint64_t>(information.st_size);
     status.mode = information.st_mode & 0777;
+    return status;
+}
+
+}  // namespace
+
+FileStatus status_of(int descriptor) {
+    struct _stati64 information {};
+    if (_fstati64(descriptor, &information) != 0) {
+        return FileStatus{};
+    }
+    FileStatus status = status_from(information);
     if (status.kind == FileKind::regular) {
         status.identity = identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
     }
@@ -165,17 +171,12 @@ FileStatus status_of(int descriptor) {
 }
 
 FileStatus status_of(const std::string& path, int& error) {
-    FileStatus status;
     struct _stati64 information {};
     if (_wstati64(wide(path).c_str(), &information) != 0) {
         error = errno;
-        return status;
+        return FileStatus{};
     }
-    status.kind = (information.st_mode & _S_IFMT) == _S_IFREG   ? FileKind::regular
-                  : (information.st_mode & _S_IFMT) == _S_IFDIR ? FileKind::folder
-                                                                : FileKind::other;
-    status.size = static_cast<std::uint64_t>(information.st_size);
-    status.mode = information.st_mode & 0777;
+    FileStatus status = status_from(information);
     if (status.kind == FileKind::regular) {
         HANDLE handle = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
