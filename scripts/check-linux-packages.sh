@@ -89,7 +89,7 @@ done
 # with the library beside it in lib/ (under qemu-user but on x86-64): its
 # transcript of a fixed set of runs must be the x86-64 program's, byte for byte.
 for platform in "${platforms[@]}"; do
-    read -r arch toolchain emulator root <<<"$platform"
+    read -r arch _ _ emulator root <<<"$platform"
     mkdir -p "$work/$arch/tgz"
     tar -xzf "$release/tovrak3_math-1.0-Linux-$arch.tar.gz" -C "$work/$arch/tgz"
     program=$work/$arch/tgz/tovrak3_math-1.0-Linux-$arch/bin/tovrak3-math
