@@ -94,8 +94,8 @@ std::string default_table() {
     const std::string candidates[] = {
         package + separator + "share" + separator + "tovrak3-math" + separator + kTableName,
         folder + separator + kTableName, package + separator + kTableName};
-    const auto found = std::find_if(std::begin(candidates), std::end(candidates),
-                                    [](const std::string& candidate) { return is_file(candidate); });
+    const auto* const found = std::find_if(std::begin(candidates), std::end(candidates),
+                                           [](const std::string& candidate) { return is_file(candidate); });
     if (found != std::end(candidates)) {
         return *found;
     }

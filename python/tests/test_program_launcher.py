@@ -14,13 +14,32 @@ COMMANDS = {"python -m": [sys.executable, "-m", "tovrak3_math"],
             "console script": [os.path.join(os.path.dirname(sys.executable), "tovrak3-math")]}
 
 
+def older_glibc():
+    return sys.platform.startswith("linux") and _program.glibc_too_old()
+
+
 @pytest.fixture(params=COMMANDS.values(), ids=COMMANDS.keys())
-def command(request):
+def installed_command(request):
     if not os.path.isfile(_program.program_path()):
         pytest.skip("the package holds no program here (the source tree)")
     if not os.path.exists(request.param[0]):
         pytest.skip("the package is not installed with its console script here")
     return request.param
+
+
+@pytest.fixture
+def command(installed_command):
+    if older_glibc():
+        pytest.skip("this system's glibc is older than the program's, which the launcher refuses")
+    return installed_command
+
+
+def test_the_installed_commands_refuse_a_system_older_than_the_program(installed_command):
+    if not older_glibc():
+        pytest.skip("this system's glibc runs the program")
+    result = subprocess.run(installed_command + ["--version"], capture_output=True, text=True)
+    assert (result.returncode, result.stdout) == (2, "")
+    assert result.stderr.count("\n") == 1 and "needs glibc" in result.stderr
 
 
 def test_the_installed_commands_run_the_program(command, tmp_path, library_file):
