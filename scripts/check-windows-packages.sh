@@ -173,10 +173,19 @@ for arch in win32 win64; do
             test_the_library_of_the_programs_own_package test_no_library_anywhere_names_every_place_tried
         )
         selection="not ($(printf '%s or ' "${left_out[@]}") false)"
-        TOVRAK3_MATH_PROGRAM="$package/bin/tovrak3-math.exe" \
-        TOVRAK3_MATH_PROGRAM_RUNNER="$source_dir/cmake/wine_run.sh $wine_program" \
-        TOVRAK3_MATH_REFERENCE_LIBRARY="$work/tovrak3_math-1.0-Linux-amd64/lib/libtovrak3_math.so.1.0" \
-        PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider -k "$selection" \
-            "$source_dir/tests/command_line"
+        run_program_tests() {
+            TOVRAK3_MATH_PROGRAM="$package/bin/tovrak3-math.exe" \
+            TOVRAK3_MATH_PROGRAM_RUNNER="$source_dir/cmake/wine_run.sh $wine_program" \
+            TOVRAK3_MATH_REFERENCE_LIBRARY="$work/tovrak3_math-1.0-Linux-amd64/lib/libtovrak3_math.so.1.0" \
+            PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider -k "$selection" \
+                "$source_dir/tests/command_line" "$@"
+        }
+        # Once, a single case failed here under wine64 in a CI run and never
+        # again in 50 direct runs and 5 runs of this selection: the failures
+        # of a first try stay in the log, and only a second failure fails.
+        if ! run_program_tests; then
+            echo "$arch: the program's tests failed under wine (above); trying them once more" >&2
+            run_program_tests
+        fi
     fi
 done
