@@ -27,17 +27,7 @@ fail() {
     exit 1
 }
 
-debian_mirror() {
-    if [ -n "${DEBIAN_MIRROR:-}" ]; then
-        echo "$DEBIAN_MIRROR"
-        return
-    fi
-    local mirror
-    mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-        grep -oE '(https?|file)://[^ ]*/debian/?( |$)' | grep -v security | head -n 1 | tr -d ' ')
-    [ -n "$mirror" ] || fail "no Debian mirror in apt's sources; set DEBIAN_MIRROR"
-    echo "${mirror%/}"
-}
+debian_mirror() { "$source_dir/scripts/debian-mirror.sh"; }
 
 # The base system, made once: the marker file names what it was made with.
 made_with="bookworm minbase libc6:i386"

@@ -44,21 +44,7 @@ fi
 chroots=$source_dir/build/python-systems
 packages=python3,python3-numpy,python3-venv,python3-pip,python3-pytest
 
-# The Debian mirror apt already uses (DEBIAN_MIRROR overrides it).
-debian_mirror() {
-    if [ -n "${DEBIAN_MIRROR:-}" ]; then
-        echo "$DEBIAN_MIRROR"
-        return
-    fi
-    local mirror
-    mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-        grep -oE '(https?|file)://[^ ]*/debian/?( |$)' | grep -v security | head -n 1 | tr -d ' ')
-    if [ -z "$mirror" ]; then
-        echo "test-python-systems: no Debian mirror in apt's sources; set DEBIAN_MIRROR" >&2
-        exit 1
-    fi
-    echo "${mirror%/}"
-}
+debian_mirror() { "$source_dir/scripts/debian-mirror.sh"; }
 
 # A chroot of SUITE under $chroots/SUITE, made once: the marker file names
 # what it was made with, so a changed package list makes it anew.
