@@ -26,6 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # spares them that loader (under emulation where the kernel runs no 32-bit
 # programs: scripts/enable-i386-programs.sh).
 find_program(TOVRAK3_MATH_WINE NAMES ${TOVRAK3_MATH_WINE_NAMES} wine PATHS /usr/lib/wine)
+# The tests' wine session is kept alive by its server (cmake/wine_session.sh).
+find_program(TOVRAK3_MATH_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
 if(TOVRAK3_MATH_WINE)
     # No Mono or Gecko: the prefix is created without asking to download them.
     # Through wine_run.sh: a test ends when its program does, not when wine's

@@ -70,8 +70,13 @@ for arch in win32 win64; do
         [ -x /usr/lib/wine/wine64 ] && wine_program=/usr/lib/wine/wine64
         export WINEPREFIX=$prefix64
     fi
-    [ -d "$WINEPREFIX" ] ||
+    # One wine session for all of this architecture's programs (wine_session.sh).
+    if [ -d "$WINEPREFIX" ]; then
+        "$source_dir/cmake/wine_session.sh" "$WINEPREFIX"
+    else
         "$source_dir/cmake/create_wine_prefix.sh" "$source_dir/cmake/wine_run.sh" "$wine_program" >/dev/null
+        "$source_dir/cmake/wine_session.sh" --after-wineboot "$WINEPREFIX"
+    fi
     zip=$release/tovrak3_math-1.0-$arch.zip
     unzip -q "$zip" -d "$work/$arch"
     package=$work/$arch/tovrak3_math-1.0-$arch
