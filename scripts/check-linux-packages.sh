@@ -21,7 +21,7 @@ release=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$source_dir/scripts/ensure-packages.sh" lintian
+"$source_dir/scripts/ensure-packages.sh" release-checks
 # Warnings lintian may give that are accepted, each for its reason (none yet).
 accepted_warnings=()
 suppressed=$(IFS=,; echo "${accepted_warnings[*]}")

@@ -4,7 +4,7 @@
 # corpora. Run after the benchmarks' smoke run, in the same build tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh libbenchmark-dev
+scripts/ensure-packages.sh example speed
 cmake --preset bench >/dev/null
 cmake --build build/bench --target check_profile -j2 >/dev/null
 for check in abs proc; do

@@ -6,7 +6,7 @@
 # tests run with the rest (ctest). Takes about half a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake make g++ python3 time libbenchmark-dev libfast-float-dev libcli11-dev
+scripts/ensure-packages.sh example speed
 
 cmake --preset bench >/dev/null
 cmake --build build/bench -j2 --target tovrak3-math cli_yardstick tovrak3_math >/dev/null

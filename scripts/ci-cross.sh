@@ -12,16 +12,8 @@ presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(aarch64-linux armhf-linux ppc64le-linux s390x-linux riscv64-linux i686-linux)
 
 # Cross compilers, qemu-user, GoogleTest's sources (built for each target),
-# multilib for -m32 with the 32-bit kernel headers and zlib (the CRC-32
-# test). Not g++-multilib: it conflicts with the cross compilers. pytest runs
-# the example station under the emulator; pkg-config serves a consumer project.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-    apt-get update -qq
-fi
-scripts/ensure-packages.sh cmake make python3 python3-pytest pkg-config googletest qemu-user \
-    g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu \
-    g++-12-multilib linux-libc-dev:i386 zlib1g-dev:i386
+# multilib for -m32 (scripts/packages.list says which and why).
+scripts/ensure-packages.sh example cross
 
 # 32-bit x86 programs run natively, or under qemu-i386 where the kernel runs none.
 scripts/enable-i386-programs.sh

@@ -7,7 +7,7 @@
 # scripts/ci-release.sh, with the other release files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake make g++ python3 libgtest-dev zlib1g-dev fp-compiler
+scripts/ensure-packages.sh example test hosts
 if ! command -v dotnet >/dev/null; then
     echo "ci-dotnet: dotnet not found: the .NET SDK is needed" >&2
     exit 1

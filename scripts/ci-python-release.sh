@@ -15,8 +15,7 @@ if [ $# -ne 1 ]; then
 fi
 release=$(realpath "$1")
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh binutils gcc g++ python3 python3-pytest python3-numpy python3-venv python3-pip \
-    debootstrap debian-archive-keyring qemu-user-static
+scripts/ensure-packages.sh example test release-checks roots
 
 TOVRAK3_MATH_RELEASE_FILES=$release PYTHONDONTWRITEBYTECODE=1 \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/wheels

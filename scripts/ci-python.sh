@@ -7,9 +7,7 @@
 # scripts/ci-python-release.sh.) Takes four to five minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake make g++ git python3 python3-setuptools python3-wheel python3-build python3-venv \
-    python3-pip python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-matplotlib \
-    pyflakes3 clang-format cppcheck libfast-float-dev
+scripts/ensure-packages.sh example test release-checks analysis
 
 work=build/ci-python
 rm -rf "$work"

@@ -18,19 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-    apt-get update -qq
-fi
-apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
-    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
-    wine wine32:i386 wine64 googletest clang lld llvm diffoscope-minimal faketime \
-    zip unzip git cmake make g++ python3 \
-    python3-setuptools python3-wheel python3-pip python3-dev python3-numpy python3-pytest >/dev/null
-# The Linux library of every tested processor (-m32 needs the 32-bit kernel
-# headers too), qemu-user to run its consumer, lintian for the .deb files.
-scripts/ensure-packages.sh g++-12-multilib linux-libc-dev:i386 g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf \
-    g++-12-powerpc64le-linux-gnu g++-12-s390x-linux-gnu g++-12-riscv64-linux-gnu qemu-user lintian
+# Both Windows toolchains and wine, the Linux library of every tested
+# processor, the checks of the release files (scripts/packages.list).
+scripts/ensure-packages.sh example release cross windows release-checks
 
 # Wine's 32-bit loader runs under qemu-i386 where the kernel runs no 32-bit programs.
 scripts/enable-i386-programs.sh

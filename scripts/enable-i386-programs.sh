@@ -17,7 +17,7 @@ if "$probe_dir/probe" 2>/dev/null; then
     exit 0
 fi
 
-scripts/ensure-packages.sh qemu-user-static
+scripts/ensure-packages.sh cross
 binfmt=/proc/sys/fs/binfmt_misc
 [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
 if [ ! -e "$binfmt/qemu-i386" ]; then

@@ -7,7 +7,7 @@
 #   pyflakes and a byte-compile over the Python build tools and test scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake g++ libgtest-dev zlib1g-dev libfast-float-dev clang-tidy cppcheck pyflakes3 python3
+scripts/ensure-packages.sh example analysis
 
 build=build/analysis
 # The debug configuration: no link-time optimisation flags, which clang does

@@ -32,7 +32,7 @@ debian_mirror() { "$source_dir/scripts/debian-mirror.sh"; }
 # The base system, made once: the marker file names what it was made with.
 made_with="bookworm minbase libc6:i386"
 if ! [ -f "$base/.made-with" ] || [ "$(cat "$base/.made-with")" != "$made_with" ]; then
-    "$source_dir/scripts/ensure-packages.sh" debootstrap debian-archive-keyring
+    "$source_dir/scripts/ensure-packages.sh" roots
     rm -rf "$base"
     mkdir -p "$(dirname "$base")"
     log=$(dirname "$base")/bookworm.log

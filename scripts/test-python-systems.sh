@@ -55,7 +55,7 @@ ensure_chroot() {
     if [ -f "$root/.made-with" ] && [ "$(cat "$root/.made-with")" = "$made_with" ]; then
         return
     fi
-    "$source_dir/scripts/ensure-packages.sh" debootstrap debian-archive-keyring
+    "$source_dir/scripts/ensure-packages.sh" roots
     rm -rf "$root"
     mkdir -p "$chroots"
     echo "test-python-systems: making the $suite chroot from $mirror"
@@ -77,7 +77,7 @@ ensure_foreign_tree() {
     if [ -f "$root/.made-with" ] && [ "$(cat "$root/.made-with")" = "$made_with" ]; then
         return
     fi
-    "$source_dir/scripts/ensure-packages.sh" debootstrap debian-archive-keyring qemu-user-static
+    "$source_dir/scripts/ensure-packages.sh" roots cross
     rm -rf "$root"
     mkdir -p "$chroots"
     echo "test-python-systems: making the $suite $arch tree from $mirror"

@@ -6,7 +6,7 @@
 # calls here; every other test runs complete.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh valgrind
+scripts/ensure-packages.sh analysis
 build="${1:-build/release}"
 programs=(tests/library_tests tests/stage_tests tests/library_file_tests tests/robustness_tests)
 for program in "${programs[@]}"; do
