@@ -64,7 +64,7 @@ in_root() {
 
 echo "test-quick-start: ./dev example"
 in_root ./dev example | tee "$work/example.txt"
-if ! head -n 1 "$work/example.txt" | grep -qx "tovrak3_math test station"; then
+if ! grep -qx "tovrak3_math test station" "$work/example.txt" || ! grep -q "^PASSED: " "$work/example.txt"; then
     echo "test-quick-start: ./dev example printed no station report (above)" >&2
     exit 1
 fi
