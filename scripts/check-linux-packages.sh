@@ -3,6 +3,8 @@
 #  - lintian on every .deb; an error, or a warning not accepted below, fails;
 #  - their control fields (Architecture, Multi-Arch) and where the library lies
 #    (/usr/lib/<multiarch triplet>/);
+#  - each package's files and links are those docs/linux-packages.md lists for
+#    it (tests/docs/check_deb_contents.py), so that the page stays true;
 #  - the runtime and development packages unpacked together with
 #    `dpkg-deb -x`, and the consumer project (tests/consumer) built against
 #    them through find_package with that processor's compiler; run under the
@@ -65,6 +67,9 @@ for platform in "${platforms[@]}"; do
     dpkg-deb -x "$program" "$work/$arch/root"
     cmp -s "$prefix/share/tovrak3-math/shared_cases.txt" "$source_dir/tests/data/shared_cases.txt" ||
         { echo "FAIL: $(basename "$program") lacks the case table (share/tovrak3-math/shared_cases.txt)" >&2; exit 1; }
+    # Every file of the three packages is one the Linux packages page lists, and the reverse.
+    python3 "$source_dir/tests/docs/check_deb_contents.py" "$source_dir/docs/linux-packages.md" "$triplet" \
+        "$release/libtovrak3-math1_1.0_$arch.deb" "$release/libtovrak3-math-dev_1.0_$arch.deb" "$program"
 
     # pkg-config, from the multiarch folder, names that folder and the header's.
     pc_libdir=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --variable=libdir tovrak3_math)
