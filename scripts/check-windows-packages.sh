@@ -74,7 +74,7 @@ for arch in win32 win64; do
     if [ -d "$WINEPREFIX" ]; then
         "$source_dir/cmake/wine_session.sh" "$WINEPREFIX"
     else
-        "$source_dir/cmake/create_wine_prefix.sh" "$source_dir/cmake/wine_run.sh" "$wine_program" >/dev/null
+        "$source_dir/cmake/create_wine_prefix.sh" "$WINEPREFIX" "$source_dir/cmake/wine_run.sh" "$wine_program" >/dev/null
         "$source_dir/cmake/wine_session.sh" --after-wineboot "$WINEPREFIX"
     fi
     zip=$release/tovrak3_math-1.0-$arch.zip

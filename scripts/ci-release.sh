@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # CI for the release files, from the checked-out commit:
-#  1. the 64-bit DLL, cross-built and tested under wine like the 32-bit one;
-#  2. the release files made twice, from two fresh clones in different
-#     directories and with different clocks, compared byte for byte; on a
-#     difference diffoscope explains it and the script fails;
+#  1. the release files made in the platform presets' own trees, which CI has
+#     built and tested already (scripts/release.sh --in-preset-trees);
+#  2. compared byte for byte with those of an independent build, made from a
+#     fresh clone in another folder by another clock
+#     (scripts/ci-release-rebuild.sh); on a difference diffoscope explains
+#     it and the script fails;
 #  3. the Windows ZIPs unpacked and used by hosts built the Microsoft way and
 #     the mingw-w64 way, by hand and through CMake's find_package, under wine;
 #  4. each Linux .deb checked by lintian, unpacked and used by the consumer
@@ -14,7 +16,13 @@
 #     which runs with the package's own Linux library file;
 #  6. the Python wheels and sdist checked, and the Linux wheels tested on
 #     Debian 11, 12 and 13 and arm64 (scripts/ci-python-release.sh).
+#   scripts/ci-release.sh SECOND_BUILD_FOLDER
 set -euo pipefail
+if [ $# -ne 1 ]; then
+    echo "usage: scripts/ci-release.sh SECOND_BUILD_FOLDER" >&2
+    exit 2
+fi
+second=$(realpath "$1")
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
@@ -25,57 +33,42 @@ scripts/ensure-packages.sh example release cross windows release-checks
 # Wine's 32-bit loader runs under qemu-i386 where the kernel runs no 32-bit programs.
 scripts/enable-i386-programs.sh
 
-# 1. The 64-bit DLL's tests.
-cmake --preset windows-x64-release >/dev/null
-cmake --build --preset windows-x64-release -j2
-ctest --preset windows-x64-release -j2
-
-# 2. Two builds of one commit.
+# 1. The release files from the trees of the tests.
 commit=$(git rev-parse HEAD)
+first=$PWD/build/release-files
+rm -rf "$first"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-first=$work/a/tovrak3_math
-second=$work/another/directory/tovrak3_math
-# The Debian chroot of step 4, made meanwhile (mostly a download).
-scripts/test-debian-multiarch.sh --prepare >"$work/debian-chroot.log" 2>&1 &
-debian_chroot=$!
-for clone in "$first" "$second"; do
-    git clone -q --no-local --no-checkout . "$clone"
-    git -C "$clone" checkout -q "$commit"
-done
-"$first/scripts/release.sh" "$work/first-files" >/dev/null
-# The second build runs a day and a half later by its clock.
-faketime -f '+36h' "$second/scripts/release.sh" "$work/second-files" >/dev/null
-if ! diff -u "$work/first-files/SHA256SUMS" "$work/second-files/SHA256SUMS"; then
+scripts/release.sh --in-preset-trees "$first" >/dev/null
+
+# 2. Two builds of one commit.
+if ! diff -u "$first/SHA256SUMS" "$second/SHA256SUMS"; then
     echo "FAIL: two builds of $commit differ:" >&2
-    (cd "$work/first-files" && find . -type f | LC_ALL=C sort) | while read -r file; do
-        if ! cmp -s "$work/first-files/$file" "$work/second-files/$file"; then
-            diffoscope --text - "$work/first-files/$file" "$work/second-files/$file" || true
+    (cd "$first" && find . -type f | LC_ALL=C sort) | while read -r file; do
+        if ! cmp -s "$first/$file" "$second/$file"; then
+            diffoscope --text - "$first/$file" "$second/$file" || true
         fi
     done
     exit 1
 fi
 echo "two builds of $commit give the same bytes:"
-cat "$work/first-files/SHA256SUMS"
+cat "$first/SHA256SUMS"
 
 # 3. The Windows packages as their users meet them.
-# In the wine prefix of the 32-bit DLL's tests when .ci/run made one.
-if [ -d build/windows-release/wineprefix ]; then
-    export TOVRAK3_MATH_WINEPREFIX=$PWD/build/windows-release/wineprefix
+# In the wine prefix of the DLLs' tests (scripts/ci-windows.sh), which runs
+# 32-bit and 64-bit programs alike.
+if [ -f build/wineprefix/.made-by-wineboot ]; then
+    export TOVRAK3_MATH_WINEPREFIX=$PWD/build/wineprefix TOVRAK3_MATH_WINEPREFIX64=$PWD/build/wineprefix
 fi
-scripts/check-windows-packages.sh "$work/first-files"
+scripts/check-windows-packages.sh "$first"
 
 # 4. The Linux packages of every processor, checked, unpacked and used; the
 # amd64 and i386 ones installed together.
-scripts/check-linux-packages.sh "$work/first-files"
-if ! wait "$debian_chroot"; then
-    cat "$work/debian-chroot.log" >&2
-    exit 1
-fi
-scripts/test-debian-multiarch.sh "$work/first-files"
+scripts/check-linux-packages.sh "$first"
+scripts/test-debian-multiarch.sh "$first"
 
 # 5. The NuGet package as its users meet it.
-scripts/run-dotnet-consumer.sh "$work/first-files" "$work/dotnet-consumer"
+scripts/run-dotnet-consumer.sh "$first" "$work/dotnet-consumer"
 
 # 6. The Python wheels and sdist: checked, and tested on three Debian systems and arm64.
-scripts/ci-python-release.sh "$work/first-files"
+scripts/ci-python-release.sh "$first"

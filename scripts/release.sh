@@ -29,10 +29,22 @@
 #
 # The bytes depend on the commit only: time stamps are the commit's
 # (SOURCE_DATE_EPOCH), paths and owners are left out. The build trees go to
-# build/release-artifacts/ and are made afresh each time.
+# build/release-artifacts/ and are made afresh each time, with the library,
+# the program and the packages only.
+#
+#   scripts/release.sh --in-preset-trees OUTDIR
+# builds in each platform preset's own tree instead (build/<preset>, as
+# `cmake --preset` makes it, tests included), so that what CI has built there
+# for the tests is not compiled again: the files must come out the same, and
+# CI compares them with those of a fresh build in another folder.
 set -euo pipefail
+in_preset_trees=false
+if [ "${1:-}" = --in-preset-trees ]; then
+    in_preset_trees=true
+    shift
+fi
 if [ $# -ne 1 ]; then
-    echo "usage: scripts/release.sh OUTDIR" >&2
+    echo "usage: scripts/release.sh [--in-preset-trees] OUTDIR" >&2
     exit 2
 fi
 cd "$(dirname "$0")/.."
@@ -52,13 +64,37 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 work=$source_dir/build/release-artifacts
 rm -rf "$work"
+mkdir -p "$work"
 jobs=${RELEASE_JOBS:-2}
+
+# Where each platform is built: its name under build/release-artifacts/, or
+# its preset's own tree.
+tree_of() {  # preset name
+    if $in_preset_trees; then
+        echo "$source_dir/build/$1"
+    else
+        echo "$work/$2"
+    fi
+}
+# A program of a built tree: in bin/ where the tree gathers them there.
+program_in() {  # tree program
+    if [ -e "$1/bin/$2" ]; then
+        echo "$1/bin/$2"
+    else
+        echo "$1/cli/$2"
+    fi
+}
 
 # One configuration per platform, the library and its packages only.
 build() {
-    local preset=$1 tree=$work/$2
-    cmake --preset "$preset" -B "$tree" --no-warn-unused-cli -DTOVRAK3_MATH_BUILD_TESTS=OFF -DTOVRAK3_MATH_BUILD_EXAMPLES=OFF \
-        -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$tree/bin" >/dev/null
+    local preset=$1 tree
+    tree=$(tree_of "$1" "$2")
+    if $in_preset_trees; then
+        cmake --preset "$preset" >/dev/null
+    else
+        cmake --preset "$preset" -B "$tree" --no-warn-unused-cli -DTOVRAK3_MATH_BUILD_TESTS=OFF \
+            -DTOVRAK3_MATH_BUILD_EXAMPLES=OFF -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$tree/bin" >/dev/null
+    fi
     cmake --build "$tree" -j"$jobs" >/dev/null
     (cd "$tree" && cpack -B "$tree/packages" >/dev/null)
     find "$tree/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.zip' \) -exec cp {} "$out"/ \;
@@ -95,12 +131,16 @@ wheel() {
     TOVRAK3_MATH_WHEEL_PLATFORM=$1 TOVRAK3_MATH_WHEEL_LIBRARY=$2 TOVRAK3_MATH_WHEEL_LOOPS=$3 \
         TOVRAK3_MATH_WHEEL_PROGRAM=$4 scripts/build-wheel.sh "$out" >/dev/null
 }
+amd64=$(tree_of release linux-amd64)
+arm64=$(tree_of aarch64-linux linux-arm64)
+win32=$(tree_of windows-release win32)
+win64=$(tree_of windows-x64-release win64)
 wheel manylinux_2_17_x86_64.manylinux2014_x86_64 "$out/linux-amd64/libtovrak3_math.so.1.0" \
-    "$work/linux-amd64/python/loops/libtovrak3_math_loops.so" "$work/linux-amd64/bin/tovrak3-math"
+    "$amd64/python/loops/libtovrak3_math_loops.so" "$(program_in "$amd64" tovrak3-math)"
 wheel manylinux_2_17_aarch64.manylinux2014_aarch64 "$out/linux-arm64/libtovrak3_math.so.1.0" \
-    "$work/linux-arm64/python/loops/libtovrak3_math_loops.so" "$work/linux-arm64/bin/tovrak3-math"
-wheel win32 "$out/win32/tovrak3_math.dll" "$work/win32/bin/tovrak3_math_loops.dll" "$work/win32/bin/tovrak3-math.exe"
-wheel win_amd64 "$out/win64/tovrak3_math.dll" "$work/win64/bin/tovrak3_math_loops.dll" "$work/win64/bin/tovrak3-math.exe"
+    "$arm64/python/loops/libtovrak3_math_loops.so" "$(program_in "$arm64" tovrak3-math)"
+wheel win32 "$out/win32/tovrak3_math.dll" "$win32/bin/tovrak3_math_loops.dll" "$(program_in "$win32" tovrak3-math.exe)"
+wheel win_amd64 "$out/win64/tovrak3_math.dll" "$win64/bin/tovrak3_math_loops.dll" "$(program_in "$win64" tovrak3-math.exe)"
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null

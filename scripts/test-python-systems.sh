@@ -27,17 +27,26 @@
 # the tests that start other processes (the command line's and the
 # examples', the loader's subprocess cases) cannot run there and are left
 # out, every in-process test runs.
+#
+#   scripts/test-python-systems.sh --prepare [SYSTEM...]
+# only makes the chroots and trees (CI does it early, while it builds).
 set -euo pipefail
 if [ $# -lt 1 ]; then
-    echo "usage: scripts/test-python-systems.sh WHEEL [bookworm|bullseye|trixie...]" >&2
+    echo "usage: scripts/test-python-systems.sh WHEEL|--prepare [bookworm|bullseye|trixie|arm64...]" >&2
     exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-wheel=$(realpath "$1")
+prepare=false
+if [ "$1" = --prepare ]; then
+    prepare=true
+    wheel=
+else
+    wheel=$(realpath "$1")
+fi
 shift
 systems=("$@")
 [ ${#systems[@]} -gt 0 ] || systems=(bookworm bullseye trixie)
-if [ ! -f "$wheel" ]; then
+if ! $prepare && [ ! -f "$wheel" ]; then
     echo "test-python-systems: $wheel: no such wheel" >&2
     exit 2
 fi
@@ -118,6 +127,18 @@ unset TOVRAK3_MATH_LIBRARY
 export TOVRAK3_MATH_TESTS_INSTALLED=1 PYTHONDONTWRITEBYTECODE=1
 ../venv/bin/python -c "import sys, numpy; print(\"Python %d.%d.%d, numpy %s\" % (sys.version_info[:3] + (numpy.__version__,)))"
 ../venv/bin/python -m pytest -q -p no:cacheprovider ../python/tests'
+
+if $prepare; then
+    for system in "${systems[@]}"; do
+        case "$system" in
+            bookworm) ;;
+            bullseye | trixie) ensure_chroot "$system" ;;
+            arm64) ensure_foreign_tree bookworm arm64 ;;
+            *) echo "test-python-systems: unknown system $system (bookworm, bullseye, trixie, arm64)" >&2; exit 2 ;;
+        esac
+    done
+    exit 0
+fi
 
 mounted=""
 cleanup() {
