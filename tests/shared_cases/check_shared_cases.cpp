@@ -2,11 +2,14 @@
 // compares results, verdicts and texts bit for bit and byte for byte. After
 // each call the caller's x87 control word and MXCSR modes must be unchanged.
 //
-//   check_shared_cases TABLE [--x87-precision=53]
+//   check_shared_cases TABLE [--x87-precision=53|--x87-precision=both]
 //
 // With --x87-precision=53 (Windows) the x87 precision control is set to 53
 // bits first, as a host built with Microsoft's compiler runs; without it the
-// control word stays as the start-up code left it.
+// control word stays as the start-up code left it. With
+// --x87-precision=both the table runs twice in one process, as the start-up
+// code left the control word and then at 53 bits: one start of a program
+// instead of two where each costs a minute (32-bit wine under emulation).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -28,25 +31,12 @@ namespace {
 const case_runner::Exports kLinked = {tovrak3Math_translateResults, tovrak3Math_translateResultsFloat,
                                       tovrak3Math_povCheckValueAbs, tovrak3Math_povCheckValueProc};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const bool set53 = argc == 3 && std::string(argv[2]) == "--x87-precision=53";
-    if (argc != 2 && !set53) {
-        std::fprintf(stderr, "usage: check_shared_cases TABLE [--x87-precision=53]\n");
-        return 2;
-    }
-    if (set53) {
-#if defined(_WIN32)
-        fp_control::setX87Precision53();
-#else
-        std::fprintf(stderr, "check_shared_cases: --x87-precision=53 is for Windows builds only\n");
-        return 2;
-#endif
-    }
-    std::ifstream table(argv[1], std::ios::binary);
+// Runs the table once under the current floating-point modes; 0 when every
+// case matches, 1 on a difference, 2 on a table that cannot be used.
+int checkTable(const char* path) {
+    std::ifstream table(path, std::ios::binary);
     if (!table) {
-        std::fprintf(stderr, "check_shared_cases: %s: cannot be read\n", argv[1]);
+        std::fprintf(stderr, "check_shared_cases: %s: cannot be read\n", path);
         return 2;
     }
 
@@ -64,7 +54,7 @@ int main(int argc, char** argv) {
         }
         Case c;
         if (!case_table::parse(line, c)) {
-            std::fprintf(stderr, "check_shared_cases: %s:%d: not a case line: %s\n", argv[1], number, line.c_str());
+            std::fprintf(stderr, "check_shared_cases: %s:%d: not a case line: %s\n", path, number, line.c_str());
             return 2;
         }
         ++cases;
@@ -72,20 +62,20 @@ int main(int argc, char** argv) {
         const fp_control::State after = fp_control::current();
         if (got != line) {
             if (++differences <= 20) {
-                std::printf("%s:%d: want %s\n%*s got  %s\n", argv[1], number, line.c_str(),
-                            static_cast<int>(std::to_string(number).size() + std::string(argv[1]).size() + 2), "",
+                std::printf("%s:%d: want %s\n%*s got  %s\n", path, number, line.c_str(),
+                            static_cast<int>(std::to_string(number).size() + std::string(path).size() + 2), "",
                             got.c_str());
             }
         }
         if (!fp_control::sameModes(before, after)) {
             std::printf("%s:%d: the call changed the floating-point modes: x87 %04x -> %04x, MXCSR %08x -> %08x\n",
-                        argv[1], number, before.x87ControlWord, after.x87ControlWord,
+                        path, number, before.x87ControlWord, after.x87ControlWord,
                         static_cast<unsigned>(before.mxcsr), static_cast<unsigned>(after.mxcsr));
             return 1;
         }
     }
     if (cases == 0) {
-        std::fprintf(stderr, "check_shared_cases: %s: holds no cases\n", argv[1]);
+        std::fprintf(stderr, "check_shared_cases: %s: holds no cases\n", path);
         return 2;
     }
     const std::string named = version > 0 ? std::to_string(version) : "not named";
@@ -93,4 +83,34 @@ int main(int argc, char** argv) {
                 named.c_str(), cases, differences, before.x87ControlWord, fp_control::x87PrecisionBits(before),
                 static_cast<unsigned>(before.mxcsr));
     return differences == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string option = argc == 3 ? argv[2] : "";
+    const bool set53 = option == "--x87-precision=53";
+    const bool both = option == "--x87-precision=both";
+    if (argc != 2 && !set53 && !both) {
+        std::fprintf(stderr, "usage: check_shared_cases TABLE [--x87-precision=53|--x87-precision=both]\n");
+        return 2;
+    }
+#if defined(_WIN32)
+    if (set53) {
+        fp_control::setX87Precision53();
+    }
+    int status = checkTable(argv[1]);
+    if (both && status != 2) {
+        fp_control::setX87Precision53();
+        const int second = checkTable(argv[1]);
+        status = second != 0 ? second : status;
+    }
+    return status;
+#else
+    if (set53 || both) {
+        std::fprintf(stderr, "check_shared_cases: %s is for Windows builds only\n", option.c_str());
+        return 2;
+    }
+    return checkTable(argv[1]);
+#endif
 }

@@ -35,14 +35,9 @@ void expectEqual(const char* what, unsigned long have, unsigned long want) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: version_resource_test [DLL]\n");
-        return 2;
-    }
-    const char* const file = argc == 2 ? argv[1] : kDllName;
+// Checks one file's version resource; 0 when every field is as it should be.
+int checkFile(const char* file) {
+    std::printf("%s\n", file);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeA(file, &handle);
     if (size == 0) {
@@ -93,8 +88,24 @@ int main(int argc, char** argv) {
             std::printf("FAIL: %s is \"%s\", want \"%s\"\n", expected.key, value, expected.value);
             ++failures;
         } else {
-            std::printf("%s: \"%s\"\n", expected.key, value);
+            std::printf("  %s: \"%s\"\n", expected.key, value);
         }
     }
     return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// Every file named (by default the DLL beside the program) in one process:
+// under 32-bit wine on an emulator each start of a program costs a minute.
+int main(int argc, char** argv) {
+    int status = 0;
+    if (argc == 1) {
+        return checkFile(kDllName);
+    }
+    for (int index = 1; index < argc; ++index) {
+        failures = 0;
+        status = checkFile(argv[index]) != 0 ? 1 : status;
+    }
+    return status;
 }
