@@ -11,7 +11,9 @@
     makes (its `wheel PLATFORM_TAG ...` lines);
   - a count in words of the wheels, the Linux targets or the other Linux
     targets (those but the build machine's, `release`) in the page's text,
-    "the four wheels", is the count of those.
+    "the four wheels", is the count of those;
+  - the CI table (| stage | script | ... |) names exactly the stages of
+    .ci/run (its `stage NAME` and `stage_background NAME` lines).
 
   check_development_page.py [SOURCE_DIR]   (default: this tree)
 
@@ -125,6 +127,11 @@ def check(source_dir):
     # The build machine's Linux (release) and the others, cross-built or -m32.
     problems += counts_in_words(page, "Linux targets", len(linux))
     problems += counts_in_words(page, "other Linux targets", len(set(linux) - {"release"}))
+
+    ci_stages = set(re.findall(r"^\s*stage(?:_background)? ([a-z0-9-]+) ", read(".ci", "run"), re.M))
+    page_stages = {name.strip() for row in table_rows(page, "CI") if row for name in row[0].split(",")}
+    problems += compare("the CI table's stages", page_stages, ci_stages,
+                        "a stage of .ci/run", "which is no stage of .ci/run")
     return problems
 
 
