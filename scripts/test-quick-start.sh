@@ -64,8 +64,11 @@ in_root() {
 
 echo "test-quick-start: ./dev example"
 in_root ./dev example | tee "$work/example.txt"
-if ! grep -qx "tovrak3_math test station" "$work/example.txt" || ! grep -q "^PASSED: " "$work/example.txt"; then
-    echo "test-quick-start: ./dev example printed no station report (above)" >&2
+# The report the README shows, after whatever the install printed first.
+sed -n '/^\$ \.\/dev example$/,/^```$/p' README.md | sed '1d;$d' >"$work/readme-report.txt"
+lines=$(wc -l <"$work/readme-report.txt")
+if [ "$lines" -lt 5 ] || ! tail -n "$lines" "$work/example.txt" | diff -u "$work/readme-report.txt" - >&2; then
+    echo "test-quick-start: ./dev example did not print the README's report (the differences above)" >&2
     exit 1
 fi
 echo "test-quick-start: ./dev test"
