@@ -69,8 +69,8 @@ int checkTable(const char* path) {
         }
         if (!fp_control::sameModes(before, after)) {
             std::printf("%s:%d: the call changed the floating-point modes: x87 %04x -> %04x, MXCSR %08x -> %08x\n",
-                        path, number, before.x87ControlWord, after.x87ControlWord,
-                        static_cast<unsigned>(before.mxcsr), static_cast<unsigned>(after.mxcsr));
+                        path, number, before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
+                        static_cast<unsigned>(after.mxcsr));
             return 1;
         }
     }
