@@ -18,12 +18,19 @@ declare -A ci_stage_pids=()
 ci_now() { echo $(($(date +%s) - ci_started)); }
 
 stage() {
-    local name=$1 start status=0
+    local name=$1 start status=0 cpu=""
     shift
     start=$(ci_now)
     echo "== stage $name (at ${start} s)"
-    "$@" || status=$?
-    printf '%s\t%s\t%s\t%s\n' "$name" "$start" "$(ci_now)" "$status" >>"$ci_stages_file"
+    # The processor time of the stage's processes too (GNU time, once the
+    # packages stage has installed it): what two cores have to share.
+    if [ -x /usr/bin/time ]; then
+        /usr/bin/time -f "%U %S" -o "$ci_logs/$name.cpu" "$@" || status=$?
+        cpu=$(awk 'END { printf "%d", $1 + $2 }' "$ci_logs/$name.cpu" 2>/dev/null || true)
+    else
+        "$@" || status=$?
+    fi
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$(ci_now)" "$status" "$cpu" >>"$ci_stages_file"
     if [ "$status" -ne 0 ]; then
         echo "stage $name failed (exit $status)" >&2
         return "$status"
@@ -51,12 +58,12 @@ stage_wait() {
 
 stage_table() {
     echo
-    echo "| stage | began at (s) | ended at (s) | seconds |"
-    echo "|---|---:|---:|---:|"
-    sort -t $'\t' -k2,2n "$ci_stages_file" | while IFS=$'\t' read -r name start end status; do
+    echo "| stage | began at (s) | ended at (s) | seconds | processor seconds |"
+    echo "|---|---:|---:|---:|---:|"
+    sort -t $'\t' -k2,2n "$ci_stages_file" | while IFS=$'\t' read -r name start end status cpu; do
         local note=""
         [ "$status" = 0 ] || note=" (failed: exit $status)"
-        echo "| $name$note | $start | $end | $((end - start)) |"
+        echo "| $name$note | $start | $end | $((end - start)) | ${cpu:-} |"
     done
-    echo "| **the whole run** | 0 | $(ci_now) | $(ci_now) |"
+    echo "| **the whole run** | 0 | $(ci_now) | $(ci_now) | |"
 }
