@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Python package in CI: the wheel is reproducible and carries the library
-# file as built; `pip install .` works, and so does `pip install` of the
+# The Python package in CI: the wheel carries the library file as built, and
+# python3 -m build makes the same bytes; `pip install .` works, and so does `pip install` of the
 # sdist; the Python tests pass against the installed wheel; the benchmark of
 # the array checks runs; the package's C and Python code pass the linters.
 # (The release's wheels are checked, and tested on Debian 11, 12 and 13, by
@@ -13,12 +13,12 @@ work=build/ci-python
 rm -rf "$work"
 mkdir -p "$work"
 
-# Two wheels from clean copies of the tree, each building the library itself:
-# the same bytes, and the library inside is the stamped file, verified.
-# (Built here for this machine: the wheel is tagged py3-none-linux_x86_64.)
+# A wheel from a clean copy of the tree, building the library itself; the
+# library inside is the stamped file, verified. (Built here for this
+# machine: the wheel is tagged py3-none-linux_x86_64.) That two builds give
+# the same wheel, byte for byte, the release's check shows for every wheel
+# (scripts/ci-release.sh); below, python3 -m build must give this one's bytes.
 first=$(scripts/build-wheel.sh "$work/first")
-second=$(scripts/build-wheel.sh "$work/second")
-cmp "$first" "$second"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && /usr/bin/python3 -m zipfile -e "$first" .)
 /usr/bin/python3 tools/crc_stamp.py verify "$work/unpacked/tovrak3_math/libtovrak3_math.so.1"
