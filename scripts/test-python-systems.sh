@@ -86,7 +86,7 @@ ensure_foreign_tree() {
     if [ -f "$root/.made-with" ] && [ "$(cat "$root/.made-with")" = "$made_with" ]; then
         return
     fi
-    "$source_dir/scripts/ensure-packages.sh" roots cross
+    "$source_dir/scripts/ensure-packages.sh" roots
     rm -rf "$root"
     mkdir -p "$chroots"
     echo "test-python-systems: making the $suite $arch tree from $mirror"
@@ -172,6 +172,7 @@ for system in "${systems[@]}"; do
             ;;
         arm64)
             ensure_foreign_tree bookworm arm64
+            "$source_dir/scripts/ensure-packages.sh" cross  # qemu-aarch64-static
             root=$chroots/bookworm-arm64
             work=$root/root/tovrak3_math-test
             copy_tests "$work"
