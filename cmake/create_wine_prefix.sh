@@ -6,9 +6,10 @@
 # tests' set-up then finds it ready.
 # A program that starts in a new prefix waits a few minutes for wine to set
 # the prefix up, then fails while the set-up goes on in the background. Under
-# emulation (wine's 32-bit loader under qemu-i386, about a minute of processor
-# time for every program wine starts) the set-up takes longer than that wait,
-# so a later start, once the set-up is done, is what succeeds.
+# emulation (wine's 32-bit loader under qemu-i386; under Debian 12's own
+# QEMU 7.2, about a minute of processor time for every program wine starts)
+# the set-up can take longer than that wait, so a later start, once the
+# set-up is done, is what succeeds.
 prefix=$1
 shift
 made="$prefix/.made-by-wineboot"

@@ -31,7 +31,7 @@ find_program(TOVRAK3_MATH_WINE NAMES ${TOVRAK3_MATH_WINE_NAMES} wine PATHS /usr/
 # programs run in it as they do on 64-bit Windows (WoW64), and wine's own
 # programs of each session (wineboot, services, device host) are 64-bit
 # ones, which no emulator slows down; in a 32-bit prefix each of them, too,
-# would take a minute or more under qemu-i386.
+# would run under qemu-i386.
 find_program(TOVRAK3_MATH_WINE64 NAMES wine64 PATHS /usr/lib/wine)
 if(NOT DEFINED TOVRAK3_MATH_WINEPREFIX)
     set(TOVRAK3_MATH_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")

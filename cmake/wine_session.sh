@@ -3,8 +3,8 @@
 #   wine_session.sh [--after-wineboot] PREFIX [WINESERVER]
 # A program started where no wine server runs begins a new session: wineboot,
 # the service host and the device services start first, each a program of
-# its own. Where wine's 32-bit loader runs under qemu-i386 that is minutes of
-# processor time before every test. This starts the prefix's server now, kept
+# its own. Where wine's 32-bit loader runs under qemu-i386 that is seconds
+# of processor time before every test (minutes under Debian 12's QEMU 7.2). This starts the prefix's server now, kept
 # for ten minutes after its last program ends, so that the programs run one
 # after another share one session; the server then ends as it always does.
 # Where a server runs already it is left as it is. --after-wineboot first

@@ -52,7 +52,6 @@ tar -xzf "$release/tovrak3_math-1.0-Linux-amd64.tar.gz" -C "$work"
 transcript=$source_dir/tests/package/command_line_transcript.sh
 linux_program=$work/tovrak3_math-1.0-Linux-amd64/bin/tovrak3-math
 env -u TOVRAK3_MATH_LIBRARY "$transcript" "$work/linux-runs" "$linux_program" >"$work/linux-transcript"
-env -u TOVRAK3_MATH_LIBRARY "$transcript" --one "$work/linux-runs" "$linux_program" >"$work/linux-transcript-one"
 
 for arch in win32 win64; do
     if [ "$arch" = win32 ]; then
@@ -134,29 +133,19 @@ for arch in win32 win64; do
         echo "$arch $host: $output"
     done
 
-    # The command-line program beside the DLL, which it loads from there:
-    # under wine64 every run of the transcript, under 32-bit wine (a minute a
-    # start where it runs under emulation) the first run only.
-    if [ "$arch" = win32 ]; then
-        only=(--one) expected=$work/linux-transcript-one
-    else
-        only=() expected=$work/linux-transcript
-    fi
-    env -u TOVRAK3_MATH_LIBRARY "$transcript" "${only[@]}" "$work/$arch/runs" "$wine_program" \
+    # The command-line program beside the DLL, which it loads from there.
+    env -u TOVRAK3_MATH_LIBRARY "$transcript" "$work/$arch/runs" "$wine_program" \
         "$package/bin/tovrak3-math.exe" >"$work/$arch/transcript"
-    if ! diff -u "$expected" "$work/$arch/transcript" >&2; then
+    if ! diff -u "$work/linux-transcript" "$work/$arch/transcript" >&2; then
         echo "FAIL: $arch: tovrak3-math.exe answers otherwise than the x86-64 Linux program" >&2
         exit 1
     fi
     echo "$arch tovrak3-math.exe: $(grep -c '^== ' "$work/$arch/transcript") runs as on x86-64 Linux"
-    # qualify beside the DLL and the table, under wine64 (the 32-bit pair is
-    # qualified once, by the 32-bit build's tests).
-    if [ "$arch" = win64 ]; then
-        env -u TOVRAK3_MATH_LIBRARY "$source_dir/cmake/wine_run.sh" "$wine_program" "$package/bin/tovrak3-math.exe" \
-            qualify >"$work/$arch/qualify" ||
-            { cat "$work/$arch/qualify" >&2; echo "FAIL: $arch: tovrak3-math.exe qualify beside the DLL" >&2; exit 1; }
-        echo "$arch tovrak3-math.exe qualify: $(tail -1 "$work/$arch/qualify")"
-    fi
+    # qualify beside the DLL and the table.
+    env -u TOVRAK3_MATH_LIBRARY "$source_dir/cmake/wine_run.sh" "$wine_program" "$package/bin/tovrak3-math.exe" \
+        qualify >"$work/$arch/qualify" ||
+        { cat "$work/$arch/qualify" >&2; echo "FAIL: $arch: tovrak3-math.exe qualify beside the DLL" >&2; exit 1; }
+    echo "$arch tovrak3-math.exe qualify: $(tail -1 "$work/$arch/qualify")"
 
     # The program's own tests under wine64 (a start takes half a second there),
     # the expected values from the x86-64 Linux library through ctypes. Left

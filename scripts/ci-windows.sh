@@ -3,8 +3,7 @@
 # under wine, in one wine prefix (build/wineprefix, made by
 # `scripts/ci-prepare.sh wine-prefix` or by the first test run), 64-bit
 # programs under wine64, 32-bit ones through wine's 32-bit loader (under
-# qemu-i386 where the kernel runs no 32-bit programs: a minute or more of
-# processor time for each program's start).
+# qemu-i386 where the kernel runs no 32-bit programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh example windows

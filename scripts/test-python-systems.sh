@@ -22,7 +22,7 @@
 # arm64 runs without binfmt_misc, which a container may lack: the tree comes
 # from debootstrap's first (--foreign) stage with every package unpacked
 # (dpkg-deb -x, no maintainer scripts), and its Python runs in one process
-# under qemu-aarch64-static -L TREE. pip installs the wheel with --target
+# under qemu-aarch64 -L TREE. pip installs the wheel with --target
 # (and --no-deps: a target folder does not see the system's numpy);
 # the tests that start other processes (the command line's and the
 # examples', the loader's subprocess cases) cannot run there and are left
@@ -172,12 +172,12 @@ for system in "${systems[@]}"; do
             ;;
         arm64)
             ensure_foreign_tree bookworm arm64
-            "$source_dir/scripts/ensure-packages.sh" cross  # qemu-aarch64-static
+            "$source_dir/scripts/ensure-packages.sh" cross  # qemu-aarch64
             root=$chroots/bookworm-arm64
             work=$root/root/tovrak3_math-test
             copy_tests "$work"
             # The alternatives that the packages' scripts would have set.
-            guest=(qemu-aarch64-static -L "$root"
+            guest=(qemu-aarch64 -L "$root"
                    -E LD_LIBRARY_PATH=/usr/lib/aarch64-linux-gnu/blas:/usr/lib/aarch64-linux-gnu/lapack
                    "$root/usr/bin/python3")
             (cd "$work" && env -u TOVRAK3_MATH_LIBRARY "${guest[@]}" -m pip install --no-index --no-deps --quiet --root-user-action=ignore \

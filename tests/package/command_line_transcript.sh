@@ -2,17 +2,11 @@
 # The transcript of a fixed set of runs of the command-line program: each
 # run's arguments, output, messages and exit status. The program of every
 # package must give the transcript of the x86-64 Linux one, byte for byte.
-#   command_line_transcript.sh [--one] FOLDER PROGRAM-COMMAND...
+#   command_line_transcript.sh FOLDER PROGRAM-COMMAND...
 # FOLDER receives the input files and is the runs' working folder (the files
 # are named relatively, as a user types them). PROGRAM-COMMAND is the program,
-# by an absolute path, with whatever runs it (qemu-user, wine). --one: the first run only (where
-# each start is slow: 32-bit wine under emulation).
+# by an absolute path, with whatever runs it (qemu-user, wine).
 set -eu
-one=no
-if [ "$1" = --one ]; then
-    one=yes
-    shift
-fi
 folder=$1
 shift
 program_words=$#
@@ -65,7 +59,6 @@ run() {
 }
 
 run "$@" check-abs measurements.csv
-[ $one = yes ] && exit 0
 run "$@" check-abs measurements.csv --tolerance 1e-3
 run "$@" check-percent percent.csv
 run "$@" translate capture.bin --full-scale 10

@@ -97,7 +97,7 @@ int checkFile(const char* file) {
 }  // namespace
 
 // Every file named (by default the DLL beside the program) in one process:
-// under 32-bit wine on an emulator each start of a program costs a minute.
+// under 32-bit wine on an emulator each start of a program costs seconds.
 int main(int argc, char** argv) {
     int status = 0;
     if (argc == 1) {
