@@ -21,6 +21,8 @@
 #                                    with the library file above and its array loops
 #   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
+#   wasm32/tovrak3_math.wasm         the library as WebAssembly, for JavaScript hosts
+#   tovrak3-math-1.0.0.tgz           the npm package (npm pack), that .wasm inside
 #   shared_cases.txt                 the table of cases every build reproduces (also in
 #                                    every package above), its version on the first line
 #
@@ -144,6 +146,18 @@ wheel win_amd64 "$out/win64/tovrak3_math.dll" "$win64/bin/tovrak3_math_loops.dll
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null
+# WebAssembly and the npm package around it.
+wasm=$(tree_of wasm32 wasm32)
+if $in_preset_trees; then
+    cmake --preset wasm32 >/dev/null
+else
+    cmake --preset wasm32 -B "$wasm" >/dev/null
+fi
+cmake --build "$wasm" -j"$jobs" >/dev/null
+mkdir -p "$out/wasm32"
+cp "$wasm/tovrak3_math.wasm" "$out/wasm32/"
+python3 tools/crc_stamp.py verify "$out/wasm32/tovrak3_math.wasm" >/dev/null
+scripts/build-npm-package.sh "$out/wasm32/tovrak3_math.wasm" "$out" "$work/npm" >/dev/null
 cp tests/data/shared_cases.txt "$out/"
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# WebAssembly in CI: tovrak3_math.wasm from the wasm32 preset, stamped, the
+# command line's `verify` accepting it, the same bytes from a second build in
+# another folder; the npm package, two packs the same bytes; the package's
+# tests and the shared case table under Node; the package installed from its
+# .tgz into an empty project running the documentation's examples; the case
+# table and the review page in headless Chromium (Debian's, driven by
+# playwright-core from the npm registry, installed under build/js-tools).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh example wasm
+
+work=build/ci-wasm
+rm -rf "$work"
+mkdir -p "$work"
+
+# The module, and a second build of it in another folder: the same bytes.
+cmake --preset wasm32 >/dev/null
+cmake --build --preset wasm32 -j2 >/dev/null
+wasm=build/wasm32/tovrak3_math.wasm
+cmake -S . -B "$work/wasm32-again" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-wasm32-wasi.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTOVRAK3_MATH_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$work/wasm32-again" -j2 >/dev/null
+if ! cmp "$wasm" "$work/wasm32-again/tovrak3_math.wasm"; then
+    echo "ci-wasm: two builds of tovrak3_math.wasm differ" >&2
+    exit 1
+fi
+python3 tools/crc_stamp.py verify "$wasm"
+
+# The command line (without tests) for `verify` and the review page's
+# reference output.
+cmake -S . -B "$work/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/native" -j2 --target tovrak3-math tovrak3_math >/dev/null
+program=$work/native/cli/tovrak3-math
+"$program" verify "$wasm"
+
+# The npm package (the script checks that two packs give the same bytes).
+tgz=$(scripts/build-npm-package.sh "$wasm" "$work/npm-out" "$work/npm")
+TOVRAK3_MATH_PACKAGE=$work/npm/package node --test javascript/test/*.test.js
+
+# playwright-core, from the npm registry into a cache folder; the browser is
+# Debian's Chromium (no browser download).
+tools=build/js-tools
+if [ ! -d "$tools/node_modules/playwright-core" ]; then
+    mkdir -p "$tools"
+    echo '{"private": true}' >"$tools/package.json"
+    (cd "$tools" && npm install --no-save --no-audit --no-fund --ignore-scripts playwright-core@1.66.0 >/dev/null)
+fi
+TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program \
+    node --test javascript/browser-test/*.test.js
+echo "ci-wasm: $tgz"
