@@ -53,3 +53,38 @@ add_custom_command(TARGET tovrak3_math POST_BUILD
     VERBATIM)
 
 install(FILES "$<TARGET_FILE:tovrak3_math>" DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime)
+
+# tovrak3_review.wasm: the command line's check and translate commands for
+# the review page (web/), the library's functions imported from the page,
+# which takes them from tovrak3_math.wasm. Its imports beyond those are the
+# few WASI calls of the C library's stdio (stdout, stderr), which the page
+# answers.
+find_path(TOVRAK3_MATH_FAST_FLOAT_INCLUDE fast_float/fast_float.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT TOVRAK3_MATH_FAST_FLOAT_INCLUDE)
+    message(FATAL_ERROR "fast_float's headers are missing (Debian: libfast-float-dev)")
+endif()
+file(COPY "${TOVRAK3_MATH_FAST_FLOAT_INCLUDE}/fast_float" DESTINATION "${CMAKE_CURRENT_BINARY_DIR}/third_party")
+set(tovrak3_review_sources
+    cli/check_command.cpp
+    cli/translate_command.cpp
+    cli/options.cpp
+    cli/dialect_options.cpp
+    cli/failure.cpp
+    cli/measurement_reader.cpp
+    cli/number_field.cpp
+    cli/number_text.cpp
+    cli/npy.cpp
+    web/module/review_module.cpp)
+list(TRANSFORM tovrak3_review_sources PREPEND "${PROJECT_SOURCE_DIR}/")
+add_executable(tovrak3_review ${tovrak3_review_sources})
+target_include_directories(tovrak3_review PRIVATE "${PROJECT_SOURCE_DIR}/cli")
+target_include_directories(tovrak3_review SYSTEM PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/third_party")
+tovrak3_math_numeric_flags(tovrak3_review)
+tovrak3_math_reproducible_compile(tovrak3_review)
+# The program's classes keep members for the files and terminals this module
+# replaces (review_module.cpp); clang sees them unused there.
+set_source_files_properties("${PROJECT_SOURCE_DIR}/web/module/review_module.cpp" PROPERTIES
+    COMPILE_OPTIONS -Wno-unused-private-field)
+target_link_options(tovrak3_review PRIVATE -nostartfiles "LINKER:--no-entry" "LINKER:--strip-all"
+    "LINKER:--export=__wasm_call_ctors")
+set_target_properties(tovrak3_review PROPERTIES OUTPUT_NAME tovrak3_review SUFFIX ".wasm")
