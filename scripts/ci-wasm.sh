@@ -46,6 +46,12 @@ if [ ! -d "$tools/node_modules/playwright-core" ]; then
     echo '{"private": true}' >"$tools/package.json"
     (cd "$tools" && npm install --no-save --no-audit --no-fund --ignore-scripts playwright-core@1.66.0 >/dev/null)
 fi
-TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program \
-    node --test javascript/browser-test/*.test.js
+# The review page, one file; the same bytes from a second build.
+page=$work/web/tovrak3-review.html
+mkdir -p "$work/web"
+python3 tools/build_review_page.py "$wasm" build/wasm32/tovrak3_review.wasm "$page"
+python3 tools/build_review_page.py "$wasm" build/wasm32/tovrak3_review.wasm "$work/web/again.html"
+cmp "$page" "$work/web/again.html"
+TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program TOVRAK3_MATH_REVIEW_PAGE=$page \
+    TOVRAK3_MATH_SCREENSHOT=$work/web/review-page.png node --test javascript/browser-test/*.test.js
 echo "ci-wasm: $tgz"

@@ -26,7 +26,9 @@ export async function openBrowser(files) {
     });
     const context = await browser.newContext({acceptDownloads: true});
     const external = [];
-    await context.route("**/*", async (route) => {
+    // Pages from the disk (file:) and what they make themselves (blob:, data:)
+    // need no answer.
+    await context.route((url) => !["file:", "blob:", "data:"].includes(url.protocol), async (route) => {
         const url = route.request().url();
         const path = url.startsWith(ORIGIN) ? url.slice(ORIGIN.length).split("?")[0] : null;
         const file = path !== null ? files(path) : null;
