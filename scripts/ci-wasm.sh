@@ -21,8 +21,8 @@ wasm=build/wasm32/tovrak3_math.wasm
 cmake -S . -B "$work/wasm32-again" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-wasm32-wasi.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DTOVRAK3_MATH_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$work/wasm32-again" -j2 >/dev/null
-if ! cmp "$wasm" "$work/wasm32-again/tovrak3_math.wasm"; then
-    echo "ci-wasm: two builds of tovrak3_math.wasm differ" >&2
+if ! cmp "$wasm" "$work/wasm32-again/tovrak3_math.wasm" || ! cmp build/wasm32/tovrak3_review.wasm "$work/wasm32-again/tovrak3_review.wasm"; then
+    echo "ci-wasm: two builds of the WebAssembly modules differ" >&2
     exit 1
 fi
 python3 tools/crc_stamp.py verify "$wasm"
