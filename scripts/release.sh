@@ -23,6 +23,7 @@
 #   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
 #   wasm32/tovrak3_math.wasm         the library as WebAssembly, for JavaScript hosts
 #   tovrak3-math-1.0.0.tgz           the npm package (npm pack), that .wasm inside
+#   tovrak3-review-1.0.html          the review page, the .wasm and the command line's checks inside
 #   shared_cases.txt                 the table of cases every build reproduces (also in
 #                                    every package above), its version on the first line
 #
@@ -158,6 +159,8 @@ mkdir -p "$out/wasm32"
 cp "$wasm/tovrak3_math.wasm" "$out/wasm32/"
 python3 tools/crc_stamp.py verify "$out/wasm32/tovrak3_math.wasm" >/dev/null
 scripts/build-npm-package.sh "$out/wasm32/tovrak3_math.wasm" "$out" "$work/npm" >/dev/null
+python3 tools/build_review_page.py "$out/wasm32/tovrak3_math.wasm" "$wasm/tovrak3_review.wasm" \
+    "$out/tovrak3-review-1.0.html"
 cp tests/data/shared_cases.txt "$out/"
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 

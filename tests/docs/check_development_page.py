@@ -5,7 +5,7 @@
     platform presets of CMakePresets.json (the build machine's `release` and
     every configure preset with a toolchain file, its own or inherited), and
     exactly the presets scripts/release.sh builds (its `linux_platforms`
-    list and its `build` lines for Windows);
+    list, its `build` lines for Windows and its `cmake --preset NAME` lines);
   - the release-file table names a `.tar.gz` for exactly the Debian
     architectures of `linux_platforms`, and exactly the wheels release.sh
     makes (its `wheel PLATFORM_TAG ...` lines);
@@ -63,11 +63,12 @@ def preset_platforms(presets):
 
 
 def release_script(text):
-    """({Linux preset: Debian architecture}, Windows presets, wheel platform
-    tags) that scripts/release.sh builds."""
+    """({Linux preset: Debian architecture}, the other presets (Windows'
+    `build` lines, WebAssembly's `cmake --preset NAME`), wheel platform tags)
+    that scripts/release.sh builds."""
     listed = re.search(r"^linux_platforms=\((.*?)\)", text, re.M | re.S)
     linux = dict(entry.split(":", 1) for entry in listed.group(1).split()) if listed else {}
-    windows = re.findall(r"^build ([a-z0-9-]+) ", text, re.M)
+    windows = re.findall(r"^build ([a-z0-9-]+) ", text, re.M) + re.findall(r"cmake --preset ([a-z0-9-]+)\b", text)
     wheels = re.findall(r"^wheel ([A-Za-z0-9_.]+) ", text, re.M)
     return linux, set(windows), set(wheels)
 

@@ -2,12 +2,17 @@
 """Runs every code example of README.md and docs/*.md in its language.
 
 Each fenced block's info string says what it is:
-  c, python, csharp, pascal, console   run (see docs/development.md)
+  c, python, csharp, pascal, node, console   run (see docs/development.md)
   LANG output                          what the runnable block before it prints
   LANG no-run                          shown only
 Any other block is an error, so no example goes untested by accident.
 
   run_examples.py --build-dir build/release [--only FILE] [--keep]
+                  [--node-package tovrak3-math-1.0.0.tgz]
+
+JavaScript (node) examples run in an empty project that has the npm package
+installed from its .tgz (scripts/ci-wasm.sh builds it and passes it); without
+--node-package they are listed as run elsewhere, not as skipped.
 
 Exit status 0 when every example ran and printed what its page shows, 1 when
 one did not, 2 on bad arguments or a build without the library.
@@ -23,7 +28,7 @@ import tempfile
 import time
 
 SOURCE_DIR = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-RUNNABLE = ("c", "python", "csharp", "pascal", "console")
+RUNNABLE = ("c", "python", "csharp", "pascal", "node", "console")
 FENCE = re.compile(r"^( *)(```+|~~~+)(.*)$")
 MARKER = "\x1eexample-runner"
 
@@ -116,8 +121,11 @@ def show(text):
 
 
 class Runner:
-    def __init__(self, build_dir, work, python):
+    def __init__(self, build_dir, work, python, node_package=None):
         self.build_dir, self.work, self.python = build_dir, work, python
+        self.node_package = node_package
+        self.elsewhere = []
+        self._node_project = None
         self.library_dir = os.path.join(build_dir, "src")
         self.library = os.path.join(self.library_dir, "libtovrak3_math.so.1.0")
         self.failures, self.skipped, self.counter = [], [], 0
@@ -213,6 +221,34 @@ class Runner:
             printed = self.run(block, [os.path.join(folder, "example")], cwd=folder, env=environment)
             if printed is not None:
                 self.compare(block, printed)
+
+    # JavaScript: an ES module in an empty project with the npm package
+    # installed from its .tgz, as a user installs it.
+    def node_project(self, block):
+        if self._node_project is None:
+            folder = os.path.join(self.work, "node")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "package.json"), "w", encoding="utf-8") as out:
+                out.write('{"name": "examples", "private": true, "type": "module"}\n')
+            installed = self.run(block, ["npm", "install", "--no-audit", "--no-fund", "--offline", "--no-save",
+                                         self.node_package], "installing the npm package", cwd=folder)
+            self._node_project = folder if installed is not None else False
+        return self._node_project
+
+    def run_node(self, block):
+        if self.node_package is None:
+            self.elsewhere.append("%s: no npm package given (--node-package)" % block.where())
+            return
+        folder = self.node_project(block)
+        if not folder:
+            return
+        self.counter += 1
+        script = os.path.join(folder, "example%d.mjs" % self.counter)
+        with open(script, "w", encoding="utf-8") as out:
+            out.write(block.text)
+        printed = self.run(block, ["node", script], cwd=folder)
+        if printed is not None:
+            self.compare(block, printed)
 
     # Shell sessions: "$ command" lines and what they print.
     def scratch(self):
@@ -327,6 +363,7 @@ def main():
     parser.add_argument("--require-all", action="store_true",
                         help="fail instead of skipping a language whose tool is missing "
                              "(also TOVRAK3_MATH_DOCS_REQUIRE_ALL=1)")
+    parser.add_argument("--node-package", help="the npm package's .tgz, for the JavaScript examples")
     arguments = parser.parse_args()
     build_dir = os.path.realpath(arguments.build_dir)
     if not os.path.isfile(os.path.join(build_dir, "src", "libtovrak3_math.so.1.0")):
@@ -336,7 +373,8 @@ def main():
     runnable, errors = classify(all_blocks)
     work = tempfile.mkdtemp(prefix="tovrak3-docs-")
     started = time.monotonic()
-    runner = Runner(build_dir, work, arguments.python)
+    node_package = os.path.realpath(arguments.node_package) if arguments.node_package else None
+    runner = Runner(build_dir, work, arguments.python, node_package)
     runner.failures.extend(error + "\n" for error in errors)
     try:
         for block in runnable:
@@ -350,6 +388,8 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
     for line in runner.skipped:
         print("skipped: %s" % line)
+    for line in runner.elsewhere:
+        print("run by scripts/ci-wasm.sh: %s" % line)
     if (arguments.require_all or os.environ.get("TOVRAK3_MATH_DOCS_REQUIRE_ALL") == "1") and runner.skipped:
         runner.failures.append("a language was skipped, and --require-all asks for every one\n")
     counts = {}
