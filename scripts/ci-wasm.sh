@@ -27,10 +27,10 @@ if ! cmp "$wasm" "$work/wasm32-again/tovrak3_math.wasm" || ! cmp build/wasm32/to
 fi
 python3 tools/crc_stamp.py verify "$wasm"
 
-# The command line (without tests) for `verify` and the review page's
-# reference output.
-cmake -S . -B "$work/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/native" -j2 --target tovrak3-math tovrak3_math >/dev/null
+# The command line (without tests) for `verify`, the review page's reference
+# output and the documentation's examples (with the example station).
+cmake -S . -B "$work/native" -DCMAKE_BUILD_TYPE=Release -DTOVRAK3_MATH_BUILD_EXAMPLES=ON >/dev/null
+cmake --build "$work/native" -j2 >/dev/null
 program=$work/native/cli/tovrak3-math
 "$program" verify "$wasm"
 
@@ -54,4 +54,8 @@ python3 tools/build_review_page.py "$wasm" build/wasm32/tovrak3_review.wasm "$wo
 cmp "$page" "$work/web/again.html"
 TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program TOVRAK3_MATH_REVIEW_PAGE=$page \
     TOVRAK3_MATH_SCREENSHOT=$work/web/review-page.png node --test javascript/browser-test/*.test.js
+# The documentation's JavaScript examples, in an empty project that installs
+# the package from its .tgz; the README's other examples with them.
+python3 tests/docs/run_examples.py --build-dir "$work/native" --node-package "$tgz" --only README.md \
+    --only docs/javascript.md --only docs/review-page.md
 echo "ci-wasm: $tgz"
