@@ -38,14 +38,17 @@ program=$work/native/cli/tovrak3-math
 tgz=$(scripts/build-npm-package.sh "$wasm" "$work/npm-out" "$work/npm")
 TOVRAK3_MATH_PACKAGE=$work/npm/package node --test javascript/test/*.test.js
 
-# playwright-core, from the npm registry into a cache folder; the browser is
-# Debian's Chromium (no browser download).
+# playwright-core and TypeScript, from the npm registry into a cache folder;
+# the browser is Debian's Chromium (no browser download).
 tools=build/js-tools
-if [ ! -d "$tools/node_modules/playwright-core" ]; then
-    mkdir -p "$tools"
-    echo '{"private": true}' >"$tools/package.json"
-    (cd "$tools" && npm install --no-save --no-audit --no-fund --ignore-scripts playwright-core@1.66.0 >/dev/null)
+mkdir -p "$tools"
+[ -f "$tools/package.json" ] || echo '{"private": true}' >"$tools/package.json"
+if [ ! -d "$tools/node_modules/playwright-core" ] || [ ! -d "$tools/node_modules/typescript" ]; then
+    (cd "$tools" && npm install --no-save --no-audit --no-fund --ignore-scripts playwright-core@1.66.0 \
+        typescript@5.9.3 >/dev/null)
 fi
+# The TypeScript declarations as a user's code meets them.
+node "$tools/node_modules/typescript/bin/tsc" -p javascript/types-test
 # The review page, one file; the same bytes from a second build.
 page=$work/web/tovrak3-review.html
 mkdir -p "$work/web"
