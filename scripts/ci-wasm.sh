@@ -61,4 +61,5 @@ TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program TOVRAK3_MAT
 # the package from its .tgz; the README's other examples with them.
 python3 tests/docs/run_examples.py --build-dir "$work/native" --node-package "$tgz" --only README.md \
     --only docs/javascript.md --only docs/review-page.md
+python3 tests/docs/test_run_examples.py --build-dir "$work/native" --node-package "$tgz"
 echo "ci-wasm: $tgz"

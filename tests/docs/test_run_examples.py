@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The example runner fails on examples broken on purpose: it runs
-broken_examples.md and must exit with 1 and name each broken block."""
+broken_examples.md (with --node-package: broken_node_examples.md, the
+JavaScript ones) and must exit with 1 and name each broken block."""
 
 import os
 import re
@@ -18,11 +19,18 @@ EXPECTED = [
     (47, "an output block that follows no runnable block"),
     (53, "not a language the runner knows"),
 ]
+PAGE = "broken_examples.md"
+if "--node-package" in sys.argv:
+    PAGE = "broken_node_examples.md"
+    EXPECTED = [
+        (6, "prints something other than the page shows"),
+        (15, "running failed"),
+    ]
 
 result = subprocess.run([sys.executable, os.path.join(HERE, "run_examples.py"), "--only",
-                         os.path.join(HERE, "broken_examples.md")] + sys.argv[1:],
+                         os.path.join(HERE, PAGE)] + sys.argv[1:],
                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-failures = re.findall(r"^FAIL .*?broken_examples\.md:(\d+) \(\w+\): (.*)$", result.stdout, re.M)
+failures = re.findall(r"^FAIL .*?%s:(\d+) \(\w+\): (.*)$" % re.escape(PAGE), result.stdout, re.M)
 missing = [(line, text) for line, text in EXPECTED
            if not any(int(found) == line and text in why for found, why in failures)]
 if result.returncode != 1 or missing or len(failures) != len(EXPECTED):
