@@ -36,7 +36,8 @@ program=$work/native/cli/tovrak3-math
 
 # The npm package (the script checks that two packs give the same bytes).
 tgz=$(scripts/build-npm-package.sh "$wasm" "$work/npm-out" "$work/npm")
-TOVRAK3_MATH_PACKAGE=$work/npm/package node --test javascript/test/*.test.js web/test/*.test.js
+TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program TOVRAK3_MATH_WASM_DIR=build/wasm32 \
+    node --test javascript/test/*.test.js web/test/*.test.js
 
 # playwright-core and TypeScript, from the npm registry into a cache folder;
 # the browser is Debian's Chromium (no browser download).
