@@ -23,13 +23,16 @@
 
 #include "case_runner.h"
 #include "case_table.h"
+#include "exact_bits.h"
 #include "failure.h"
 #include "file_system.h"
 #include "fp_control.h"
 #include "library_file.h"
 #include "library_loader.h"
 #include "output_file.h"
+#include "released_table.h"
 #include "sha256.h"
+#include "table_file.h"
 
 namespace tovrak3_cli {
 namespace {
@@ -103,33 +106,14 @@ std::string default_table() {
                   "; name one with --table");
 }
 
-struct Table {
-    std::vector<std::pair<long, Case>> cases;  // with their line numbers
-    std::string version;
-};
-
-Table parse_table(const std::string& path, const std::string& bytes) {
-    Table table;
-    std::istringstream lines(bytes);
-    std::string line;
-    for (long number = 1; std::getline(lines, line); ++number) {
-        if (case_table::isComment(line)) {
-            int version = 0;
-            if (table.version.empty() && case_table::parseVersion(line, version)) {
-                table.version = std::to_string(version);
-            }
-            continue;
-        }
-        Case c;
-        if (!case_table::parse(line, c)) {
-            throw Failure(path + ":" + std::to_string(number) + ": not a case line");
-        }
-        table.cases.emplace_back(number, c);
+// The table, proved whole, or Failure naming the file and why it is refused.
+case_table::Table parse_table(const std::string& path, const std::string& bytes) {
+    try {
+        return case_table::read(bytes);
+    } catch (const case_table::TableError& error) {
+        const std::string line = error.line() > 0 ? ":" + std::to_string(error.line()) : "";
+        throw Failure(path + line + ": " + error.what());
     }
-    if (table.cases.empty()) {
-        throw Failure(path + ": holds no cases");
-    }
-    return table;
 }
 
 const char* export_name(Kind kind) {
@@ -148,7 +132,7 @@ const char* export_name(Kind kind) {
 
 // A binary64 as its bits and its shortest decimal: "3ff8000000000000 (1.5)".
 std::string value(uint64_t bits) {
-    const double number = testing_support::doubleFromBits(bits);
+    const double number = exact_bits::doubleFromBits(bits);
     char text[64];
     const int length = std::snprintf(text, sizeof text, "%016llx (", static_cast<unsigned long long>(bits));
     auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
@@ -156,7 +140,7 @@ std::string value(uint64_t bits) {
 }
 
 std::string value32(uint64_t bits) {
-    const float number = testing_support::floatFromBits(static_cast<uint32_t>(bits));
+    const float number = exact_bits::floatFromBits(static_cast<uint32_t>(bits));
     char text[48];
     const int length = std::snprintf(text, sizeof text, "%08x (", static_cast<unsigned>(bits));
     auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
@@ -196,7 +180,7 @@ std::string results_of(const Case& c) {
     return std::string();
 }
 
-qualification::Run run_table(const Library& library, const Table& table, const std::string& setting) {
+qualification::Run run_table(const Library& library, const case_table::Table& table, const std::string& setting) {
     const case_runner::Exports exports = {library.translateResults, library.translateResultsFloat,
                                           library.povCheckValueAbs, library.povCheckValueProc};
     qualification::Run run;
@@ -232,7 +216,7 @@ qualification::Run run_table(const Library& library, const Table& table, const s
     return run;
 }
 
-std::vector<qualification::Run> run_all(const Library& library, const Table& table) {
+std::vector<qualification::Run> run_all(const Library& library, const case_table::Table& table) {
     std::vector<qualification::Run> runs;
 #if defined(__i386__)
     // 32-bit x86: once at the precision the process started with, once at
@@ -423,7 +407,7 @@ int run_qualify(const std::vector<std::string>& arguments) {
         tablePath = default_table();
     }
     const std::string tableBytes = read_file(tablePath);
-    const Table table = parse_table(tablePath, tableBytes);
+    const case_table::Table table = parse_table(tablePath, tableBytes);
 
     qualification::Report report;
     report.time = utc_now();
@@ -439,7 +423,10 @@ int run_qualify(const std::vector<std::string>& arguments) {
     report.processor = processor();
     report.system = system_name();
     report.table = describe(tablePath, tableBytes);
-    report.tableVersion = table.version.empty() ? "not named in the table" : table.version;
+    report.tableVersion = std::to_string(table.version);
+    report.tableReleased = report.table.sha256 == case_table::kReleasedSha256;
+    report.releasedTable =
+        "version " + std::to_string(case_table::kReleasedVersion) + ", SHA-256 " + case_table::kReleasedSha256;
     report.runs = run_all(library, table);
 
     if (!reportPath.empty()) {

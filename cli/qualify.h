@@ -60,6 +60,8 @@ struct Report {
     std::string system;
     File table;
     std::string tableVersion;
+    bool tableReleased = false;  // the table this program was released with
+    std::string releasedTable;   // that table: "version N, SHA-256 ..."
     std::vector<Run> runs;
     long mismatches() const;
 };

@@ -27,6 +27,11 @@ std::string crc_line(const Report& report) {
     return report.crcVerifies ? report.crc + ", verifies" : report.crc;
 }
 
+std::string released_line(const Report& report) {
+    return report.tableReleased ? "yes, the table this program was released with"
+                                : "no; this program was released with table " + report.releasedTable;
+}
+
 std::string verdict(const Report& report) {
     const auto& functions = report.runs.front().functions;
     const long cases = std::accumulate(functions.begin(), functions.end(), 0L,
@@ -100,6 +105,7 @@ std::string text(const Report& report) {
     out += "  version      " + report.tableVersion + "\n";
     out += "  size         " + std::to_string(report.table.size) + " bytes\n";
     out += "  SHA-256      " + report.table.sha256 + "\n";
+    out += "  released     " + released_line(report) + "\n";
     for (const Run& run : report.runs) {
         out += "\n";
         if (!run.setting.empty()) {
@@ -155,6 +161,7 @@ std::string html(const Report& report) {
     out += row("Version", report.tableVersion);
     out += row("Size", std::to_string(report.table.size) + " bytes");
     out += row("SHA-256", report.table.sha256, "bits");
+    out += row("Released", released_line(report));
     out += "</table>\n";
 
     for (const Run& run : report.runs) {

@@ -45,6 +45,25 @@ def counts(output):
     return [(name, int(cases), int(mismatches)) for name, cases, mismatches in found]
 
 
+def write_table(folder, name, content):
+    """A table of `content` with the count and digest lines it proves itself with."""
+    counts = {kind: 0 for kind in KINDS}
+    for line in content.splitlines():
+        if line and not line.startswith("#"):
+            counts[line.split()[0]] += 1
+    content += "# cases: %s\n" % " ".join("%s %d" % (kind, counts[kind]) for kind in KINDS)
+    content += "# sha256: %s\n" % hashlib.sha256(content.encode()).hexdigest()
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(content)
+    return path
+
+
+def table_version():
+    with open(TABLE, encoding="utf-8") as f:
+        return f.readline().split(": ")[1].strip()
+
+
 def sha256_of(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -87,6 +106,8 @@ class GoodLibrary(unittest.TestCase):
         self.assertIn(sha256_of(LIBRARY), out)
         self.assertIn(sha256_of(TABLE), out)
         self.assertRegex(out, r"CRC-32       [0-9A-F]{8}, verifies\n")
+        self.assertIn("  version      %s\n" % table_version(), out)
+        self.assertIn("  released     yes, the table this program was released with\n", out)
         per_kind = [sum(1 for _, fields in table_cases() if fields[0] == kind) for kind in KINDS]
         runs = counts(out)
         self.assertTrue(runs and len(runs) % 4 == 0)
@@ -117,6 +138,18 @@ class GoodLibrary(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("Library file   %s/lib/libtovrak3_math.so.1\n" % package, result.stdout)
         self.assertIn("Case table     %s/share/tovrak3-math/shared_cases.txt\n" % package, result.stdout)
+
+    def test_another_whole_table_runs_and_is_named_not_the_released_one(self):
+        with open(TABLE, encoding="utf-8") as f:
+            lines = f.readlines()
+        with tempfile.TemporaryDirectory() as work:
+            # Every tenth case of the published table, as a table of its own.
+            smaller = write_table(work, "smaller.txt", "".join(
+                line for number, line in enumerate(lines[:-2]) if line.startswith("#") or number % 10 == 0))
+            result = qualify(LIBRARY, "--table", smaller)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("  released     no; this program was released with table version %s, SHA-256 %s\n"
+                      % (table_version(), sha256_of(TABLE)), result.stdout)
 
     def test_a_changed_identification_text_is_reported_and_the_cases_still_run(self):
         with tempfile.TemporaryDirectory() as work:
@@ -187,15 +220,39 @@ class CannotRun(unittest.TestCase):
 
     def test_tables_it_cannot_use(self):
         with tempfile.TemporaryDirectory() as work:
-            broken = os.path.join(work, "broken.txt")
-            with open(broken, "w") as f:
-                f.write("# a table\ntranslate 3ff0000000000000 0000 bff0000000000000\ntranslate 3ff0 0000\n")
+            broken = write_table(work, "broken.txt", "# table-version: 3\n"
+                                 "translate 3ff0000000000000 0000 bff0000000000000\ntranslate 3ff0 0000\n")
             self.assertOneLine(qualify(LIBRARY, "--table", broken), broken + ":3: not a case line")
-            empty = os.path.join(work, "empty.txt")
-            with open(empty, "w") as f:
-                f.write("# no cases\n")
-            self.assertOneLine(qualify(LIBRARY, "--table", empty), "holds no cases")
+            with open(TABLE, encoding="utf-8") as f:
+                lines = f.readlines()
+            without_abs = write_table(work, "without_abs.txt",
+                                      "".join(line for line in lines[:-2] if not line.startswith("abs ")))
+            self.assertOneLine(qualify(LIBRARY, "--table", without_abs),
+                               without_abs + ": holds no case of abs")
             self.assertOneLine(qualify(LIBRARY, "--table", os.path.join(work, "none.txt")), "no such file")
+
+    def test_a_table_cut_short_or_altered(self):
+        with open(TABLE, "rb") as f:
+            data = f.read()
+        lines = data.splitlines(keepends=True)
+        middle = len(data) // 2
+        damaged = {
+            "first 1000 lines": b"".join(lines[:1000]),
+            "all but its last line": b"".join(lines[:-1]),
+            "its last byte gone": data[:-1],
+            "a byte changed": data[:middle] + bytes([data[middle] ^ 1]) + data[middle + 1:],
+            "its digest changed": data[:-2] + (b"0" if data[-2:-1] != b"0" else b"1") + b"\n",
+            "empty": b"",
+        }
+        with tempfile.TemporaryDirectory() as work:
+            for name, content in damaged.items():
+                with self.subTest(name):
+                    path = os.path.join(work, "shared_cases.txt")
+                    with open(path, "wb") as f:
+                        f.write(content)
+                    result = qualify(LIBRARY, "--table", path)
+                    self.assertOneLine(result, path + ": ")
+                    self.assertRegex(result.stderr, "not a whole case table|altered")
 
     def test_bad_arguments(self):
         self.assertOneLine(qualify(LIBRARY, "--tabel", TABLE), "unknown option --tabel")
