@@ -4,7 +4,14 @@
 # would there.
 target_sources(tovrak3-math PRIVATE
     "${CMAKE_CURRENT_LIST_DIR}/qualify.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/qualify_report.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/qualify_report.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/qualify_recheck.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/qualify_summary.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/qualification_record.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/release_sums.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp")
+# nlohmann/json's headers, copied into the build tree (cli/CMakeLists.txt).
+target_include_directories(tovrak3-math SYSTEM PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/third_party")
 target_link_libraries(tovrak3-math PRIVATE tovrak3_case_table)
 # The build tree is laid out as the package is: the table in
 # ../share/tovrak3-math/ from the program, beside it on Windows.
