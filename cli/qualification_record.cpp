@@ -1,6 +1,8 @@
 #include "qualification_record.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "failure.h"
@@ -18,9 +20,9 @@ std::string iso_time(std::time_t when) {
 #else
     gmtime_r(&when, &parts);
 #endif
-    char text[32];
-    (void)std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
+    char stamp[32];
+    (void)std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return stamp;
 }
 
 ordered_json optional_text(const std::string& text) { return text.empty() ? ordered_json() : ordered_json(text); }
@@ -47,12 +49,13 @@ ordered_json run_json(const Run& run) {
     long cases = 0;
     for (const FunctionResult& function : run.functions) {
         ordered_json first = ordered_json::array();
-        for (const Mismatch& mismatch : function.first) {
-            first.push_back({{"table_line", mismatch.line},
-                             {"inputs", mismatch.inputs},
-                             {"expected", mismatch.expected},
-                             {"got", mismatch.got}});
-        }
+        std::transform(function.first.begin(), function.first.end(), std::back_inserter(first),
+                       [](const Mismatch& mismatch) {
+                           return ordered_json{{"table_line", mismatch.line},
+                                               {"inputs", mismatch.inputs},
+                                               {"expected", mismatch.expected},
+                                               {"got", mismatch.got}};
+                       });
         functions.push_back({{"name", function.name},
                              {"cases", function.cases},
                              {"mismatches", function.mismatches},
@@ -84,9 +87,7 @@ std::string text_member(const ordered_json& object, const char* name) {
 
 std::string record_json(const Report& report) {
     ordered_json runs = ordered_json::array();
-    for (const Run& run : report.runs) {
-        runs.push_back(run_json(run));
-    }
+    std::transform(report.runs.begin(), report.runs.end(), std::back_inserter(runs), run_json);
     const ordered_json record = {
         {"format", kRecordFormat},
         {"format_version", kRecordFormatVersion},
