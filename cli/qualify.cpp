@@ -1,12 +1,12 @@
 // The qualify command: loads a library file, runs the shared table through
-// its exports in this process and reports what it found. Everything that can
+// its exports in this process and reports what it found, as text, as a page
+// to sign and as a record (qualification_record.cpp). Everything that can
 // stop the run (arguments, the file, its exports, the table, the report's
 // place) is settled before a line of the report is printed, so a run that
 // cannot judge says so in one line and never looks like a report.
 #include "qualify.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
