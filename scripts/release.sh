@@ -144,7 +144,7 @@ wheel win_amd64 "$out/win64/tovrak3_math.dll" "$win64/bin/tovrak3_math_loops.dll
 scripts/build-wheel.sh --sdist "$out" >/dev/null
 # The .NET package, with the library files above inside it.
 scripts/build-nuget-package.sh "$out" "$work/dotnet" >/dev/null
-cp tests/data/shared_cases.txt "$out/"
+cp case_table/shared_cases.txt "$out/"
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)
