@@ -9,7 +9,7 @@
 // control word stays as the start-up code left it. With
 // --x87-precision=both the table runs twice in one process, as the start-up
 // code left the control word and then at 53 bits: one start of a program
-// instead of two where each costs a minute (32-bit wine under emulation).
+// instead of two (32-bit wine under emulation starts slowly).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
