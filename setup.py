@@ -92,7 +92,7 @@ class BuildWithLibrary(build_py):
         package_dir = os.path.join(self.build_lib, "tovrak3_math")
         shutil.copyfile(os.path.join(SOURCE_DIR, "tools", "crc_stamp.py"), os.path.join(package_dir, "_crc_stamp.py"))
         # The table of cases every build reproduces, to check an installation with.
-        shutil.copyfile(os.path.join(SOURCE_DIR, "tests", "data", "shared_cases.txt"),
+        shutil.copyfile(os.path.join(SOURCE_DIR, "case_table", "shared_cases.txt"),
                         os.path.join(package_dir, "shared_cases.txt"))
         library, loops, program = (os.path.realpath(path) for path in built_files())
         stamp = crc_stamp()

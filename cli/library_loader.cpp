@@ -232,14 +232,14 @@ Library Library::load_as(const std::string& path, const std::string& target) {
     return library;
 }
 
-std::string program_folder() {
+std::string program_path() {
 #if defined(_WIN32)
     wchar_t buffer[32768];
     DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
     if (length == 0 || length >= 32768) {
         return std::string();
     }
-    return folder_of(narrow(buffer));
+    return narrow(buffer);
 #elif defined(__linux__)
     std::string buffer(4096, '\0');
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -247,10 +247,15 @@ std::string program_folder() {
         return std::string();
     }
     buffer.resize(static_cast<std::size_t>(length));
-    return folder_of(buffer);
+    return buffer;
 #else
     return std::string();
 #endif
+}
+
+std::string program_folder() {
+    const std::string path = program_path();
+    return path.empty() ? std::string() : folder_of(path);
 }
 
 std::vector<std::string> default_library_candidates() {

@@ -88,6 +88,9 @@ Library load_library();
 // when the system does not tell.
 std::string program_folder();
 
+// The running program's own file; empty where the system does not say.
+std::string program_path();
+
 }  // namespace tovrak3_cli
 
 #endif

@@ -1,35 +1,45 @@
 // The qualify command: loads a library file, runs the shared table through
-// its exports in this process and reports what it found. Everything that can
+// its exports in this process and reports what it found, as text, as a page
+// to sign and as a record (qualification_record.cpp). Everything that can
 // stop the run (arguments, the file, its exports, the table, the report's
 // place) is settled before a line of the report is printed, so a run that
 // cannot judge says so in one line and never looks like a report.
 #include "qualify.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <numeric>
-#include <sstream>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <sys/utsname.h>
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 #endif
 
 #include "case_runner.h"
 #include "case_table.h"
+#include "exact_bits.h"
 #include "failure.h"
 #include "file_system.h"
 #include "fp_control.h"
 #include "library_file.h"
 #include "library_loader.h"
 #include "output_file.h"
+#include "qualification_record.h"
+#include "release_sums.h"
+#include "released_table.h"
 #include "sha256.h"
+#include "table_file.h"
+#include "whole_file.h"
 
 namespace tovrak3_cli {
 namespace {
@@ -42,29 +52,6 @@ constexpr const char* kTableName = "shared_cases.txt";
 bool is_file(const std::string& path) {
     int error = 0;
     return status_of(path, error).kind == FileKind::regular;
-}
-
-// The whole file; Failure naming it otherwise.
-std::string read_file(const std::string& path) {
-    if (!is_file(path)) {
-        throw Failure(path + ": no such file");
-    }
-    const int descriptor = open_for_reading(path);
-    if (descriptor < 0) {
-        throw Failure(path + ": cannot be read: " + error_text(errno));
-    }
-    std::string bytes;
-    char block[65536];
-    long long count = 0;
-    while ((count = read_some(descriptor, block, sizeof block)) > 0) {
-        bytes.append(block, static_cast<std::size_t>(count));
-    }
-    const int error = errno;
-    close_file(descriptor);
-    if (count < 0) {
-        throw Failure(path + ": cannot be read: " + error_text(error));
-    }
-    return bytes;
 }
 
 qualification::File describe(const std::string& path, const std::string& bytes) {
@@ -103,33 +90,14 @@ std::string default_table() {
                   "; name one with --table");
 }
 
-struct Table {
-    std::vector<std::pair<long, Case>> cases;  // with their line numbers
-    std::string version;
-};
-
-Table parse_table(const std::string& path, const std::string& bytes) {
-    Table table;
-    std::istringstream lines(bytes);
-    std::string line;
-    for (long number = 1; std::getline(lines, line); ++number) {
-        if (case_table::isComment(line)) {
-            int version = 0;
-            if (table.version.empty() && case_table::parseVersion(line, version)) {
-                table.version = std::to_string(version);
-            }
-            continue;
-        }
-        Case c;
-        if (!case_table::parse(line, c)) {
-            throw Failure(path + ":" + std::to_string(number) + ": not a case line");
-        }
-        table.cases.emplace_back(number, c);
+// The table, proved whole, or Failure naming the file and why it is refused.
+case_table::Table parse_table(const std::string& path, const std::string& bytes) {
+    try {
+        return case_table::read(bytes);
+    } catch (const case_table::TableError& error) {
+        const std::string line = error.line() > 0 ? ":" + std::to_string(error.line()) : "";
+        throw Failure(path + line + ": " + error.what());
     }
-    if (table.cases.empty()) {
-        throw Failure(path + ": holds no cases");
-    }
-    return table;
 }
 
 const char* export_name(Kind kind) {
@@ -148,7 +116,7 @@ const char* export_name(Kind kind) {
 
 // A binary64 as its bits and its shortest decimal: "3ff8000000000000 (1.5)".
 std::string value(uint64_t bits) {
-    const double number = testing_support::doubleFromBits(bits);
+    const double number = exact_bits::doubleFromBits(bits);
     char text[64];
     const int length = std::snprintf(text, sizeof text, "%016llx (", static_cast<unsigned long long>(bits));
     auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
@@ -156,7 +124,7 @@ std::string value(uint64_t bits) {
 }
 
 std::string value32(uint64_t bits) {
-    const float number = testing_support::floatFromBits(static_cast<uint32_t>(bits));
+    const float number = exact_bits::floatFromBits(static_cast<uint32_t>(bits));
     char text[48];
     const int length = std::snprintf(text, sizeof text, "%08x (", static_cast<unsigned>(bits));
     auto* const end = std::to_chars(text + length, text + sizeof text - 2, number).ptr;
@@ -196,7 +164,7 @@ std::string results_of(const Case& c) {
     return std::string();
 }
 
-qualification::Run run_table(const Library& library, const Table& table, const std::string& setting) {
+qualification::Run run_table(const Library& library, const case_table::Table& table, const std::string& setting) {
     const case_runner::Exports exports = {library.translateResults, library.translateResultsFloat,
                                           library.povCheckValueAbs, library.povCheckValueProc};
     qualification::Run run;
@@ -232,7 +200,7 @@ qualification::Run run_table(const Library& library, const Table& table, const s
     return run;
 }
 
-std::vector<qualification::Run> run_all(const Library& library, const Table& table) {
+std::vector<qualification::Run> run_all(const Library& library, const case_table::Table& table) {
     std::vector<qualification::Run> runs;
 #if defined(__i386__)
     // 32-bit x86: once at the precision the process started with, once at
@@ -322,7 +290,38 @@ std::string system_name() {
     }
     return text;
 }
+std::string processor_model() {
+    const char* identifier = std::getenv("PROCESSOR_IDENTIFIER");
+    return identifier != nullptr && *identifier != '\0' ? identifier : "not named by the system";
+}
+
+// The C library the program runs with: Windows' own (msvcrt.dll), the
+// system's build.
+std::string c_library() { return "msvcrt.dll of " + system_name(); }
 #else
+// The model as /proc/cpuinfo names it ("model name", x86), else its
+// "Hardware" or "cpu" line where other processors give one.
+std::string processor_model() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        for (const char* key : {"model name", "Hardware", "cpu\t", "uarch"}) {
+            if (line.compare(0, std::strlen(key), key) == 0 && line.find(": ") != std::string::npos) {
+                return line.substr(line.find(": ") + 2);
+            }
+        }
+    }
+    return "not named by the system";
+}
+
+std::string c_library() {
+#if defined(__GLIBC__)
+    return std::string("glibc ") + gnu_get_libc_version();
+#else
+    return "not glibc (its version unknown)";
+#endif
+}
+
 std::string processor() {
     struct utsname names {};
     std::string text = uname(&names) == 0 ? names.machine : "unknown";
@@ -349,37 +348,112 @@ std::string system_name() {
 }
 #endif
 
-std::string utc_now() {
-    const std::time_t now = std::time(nullptr);
+std::string utc_text(std::time_t when) {
     std::tm parts{};
 #if defined(_WIN32)
-    gmtime_s(&parts, &now);
+    gmtime_s(&parts, &when);
 #else
-    gmtime_r(&now, &parts);
+    gmtime_r(&when, &parts);
 #endif
     char text[32];
     (void)std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
     return text;
 }
 
-// The report file, whole or not at all (a temporary file, then a rename),
-// never one of the files it reports on.
-void write_report(const std::string& path, const std::string& contents, const std::vector<std::string>& inputs) {
+// An output file, whole or not at all (a temporary file, then a rename),
+// never one of the files it reports on. Committed by the caller, once
+// every output has been written.
+std::unique_ptr<OutputFile> prepared_output(const std::string& path, const std::string& contents,
+                                            const std::vector<std::string>& inputs) {
     std::vector<FileIdentity> identities;
     for (const std::string& input : inputs) {
         int error = 0;
         identities.push_back(status_of(input, error).identity);
     }
-    OutputFile report(path, identities);
-    report.write(contents);
-    report.commit();
+    auto output = std::make_unique<OutputFile>(path, identities);
+    output->write(contents);
+    return output;
 }
 
-constexpr const char* kUsage = "usage: tovrak3-math qualify [LIBRARY] [--table FILE] [--report FILE.html]";
+// The program's own file, to name it by its SHA-256.
+qualification::File program_file() {
+    const std::string path = program_path();
+    if (path.empty()) {
+        return {"not known", 0, "not known"};
+    }
+    const std::string bytes = read_whole_file(path);
+    return describe(path, bytes);
+}
+
+constexpr std::size_t kNameLimit = 100;
+
+// A station's or an operator's name: one line of printable text, at most
+// kNameLimit bytes, as it goes into the page and the record.
+std::string checked_name(const std::string& option, const std::string& name) {
+    if (name.empty() || name.size() > kNameLimit) {
+        throw Failure(option + " needs a name of 1 to " + std::to_string(kNameLimit) + " bytes");
+    }
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f) {
+            throw Failure(option + ": the name must be one line without control characters");
+        }
+    }
+    return name;
+}
+
+constexpr const char* kUsage =
+    "usage: tovrak3-math qualify [LIBRARY] [--table FILE] [--report FILE.html] [--record FILE.json] "
+    "[--station NAME] [--operator NAME] [--sums SHA256SUMS] | qualify --recheck RECORD.json | "
+    "qualify --summary RECORD.json... [--report FLEET.html]";
+
+struct Options {
+    std::string library;
+    std::string table;
+    std::string report;
+    std::string record;
+    std::string station;
+    std::string operatorName;
+    std::string sums;
+};
+
+Options parse_options(const std::vector<std::string>& arguments) {
+    Options options;
+    const std::pair<const char*, std::string*> valued[] = {
+        {"--table", &options.table},     {"--report", &options.report},         {"--record", &options.record},
+        {"--station", &options.station}, {"--operator", &options.operatorName}, {"--sums", &options.sums}};
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto* const option = std::find_if(std::begin(valued), std::end(valued),
+                                                [&](const auto& entry) { return argument == entry.first; });
+        if (option != std::end(valued)) {
+            const bool isName = argument == "--station" || argument == "--operator";
+            if (i + 1 == arguments.size() || (!isName && (arguments[i + 1].empty() || arguments[i + 1] == "-"))) {
+                throw Failure(argument + (isName ? " needs a name" : " needs a file"));
+            }
+            *option->second = isName ? checked_name(argument, arguments[++i]) : arguments[++i];
+        } else if (!argument.empty() && argument[0] == '-') {
+            throw Failure("qualify: unknown option " + argument + " (" + kUsage + ")");
+        } else if (options.library.empty() && !argument.empty()) {
+            options.library = argument;
+        } else {
+            throw Failure(std::string("qualify: one library file at most (") + kUsage + ")");
+        }
+    }
+    if (!options.report.empty() && options.report == options.record) {
+        throw Failure("--report and --record name the same file");
+    }
+    return options;
+}
 
 }  // namespace
 
 namespace qualification {
+
+const char* const kAcceptance =
+    "Qualified when every case of the case table gives the table's result bits, verdicts and texts, within "
+    "10-byte text buffers and leaving the caller's floating-point modes as they were, in every run, and no file "
+    "differs from the release's SHA256SUMS where one is given.";
 
 long Run::mismatches() const {
     return std::accumulate(functions.begin(), functions.end(), 0L,
@@ -391,43 +465,73 @@ long Report::mismatches() const {
                            [](long total, const Run& run) { return total + run.mismatches(); });
 }
 
+long Report::cases() const {
+    const auto& functions = runs.front().functions;
+    return std::accumulate(functions.begin(), functions.end(), 0L,
+                           [](long sum, const FunctionResult& function) { return sum + function.cases; });
+}
+
+bool Report::sumsDiffer() const {
+    return librarySum.outcome == SumOutcome::differs || tableSum.outcome == SumOutcome::differs;
+}
+
+int Report::exitStatus() const { return mismatches() == 0 && !sumsDiffer() ? kExitDone : kExitFailed; }
+
+std::string sum_text(const SumCheck& check) {
+    switch (check.outcome) {
+        case SumOutcome::matches:
+            return "matches SHA256SUMS";
+        case SumOutcome::absent:
+            return "not listed in SHA256SUMS";
+        case SumOutcome::differs:
+            return "DIFFERS from SHA256SUMS, which lists " + check.listed;
+    }
+    return std::string();
+}
+
 }  // namespace qualification
 
 int run_qualify(const std::vector<std::string>& arguments) {
-    std::string libraryPath;
-    std::string tablePath;
-    std::string reportPath;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
+    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::printf("%s\n", kUsage);
+        return kExitDone;
+    }
+    if (!arguments.empty() && arguments[0] == "--recheck") {
+        return run_recheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    }
+    if (!arguments.empty() && arguments[0] == "--summary") {
+        return run_summary(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    }
+    for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             std::printf("%s\n", kUsage);
             return kExitDone;
         }
-        if (argument == "--table" || argument == "--report") {
-            if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1] == "-") {
-                throw Failure(argument + " needs a file");
-            }
-            (argument == "--table" ? tablePath : reportPath) = arguments[++i];
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw Failure("qualify: unknown option " + argument + " (" + kUsage + ")");
-        } else if (libraryPath.empty() && !argument.empty()) {
-            libraryPath = argument;
-        } else {
-            throw Failure(std::string("qualify: one library file at most (") + kUsage + ")");
+        if (argument == "--recheck" || argument == "--summary") {
+            throw Failure("qualify: " + argument + " comes first, on its own (" + kUsage + ")");
         }
     }
+    Options options = parse_options(arguments);
 
-    Library library = libraryPath.empty() ? load_library() : Library::open(libraryPath);
-    const std::string libraryBytes = read_file(library.path());
-    if (tablePath.empty()) {
-        tablePath = default_table();
+    Library library = options.library.empty() ? load_library() : Library::open(options.library);
+    const std::string libraryBytes = read_whole_file(library.path());
+    if (options.table.empty()) {
+        options.table = default_table();
     }
-    const std::string tableBytes = read_file(tablePath);
-    const Table table = parse_table(tablePath, tableBytes);
+    const std::string tableBytes = read_whole_file(options.table);
+    const case_table::Table table = parse_table(options.table, tableBytes);
+    ReleaseSums sums;
+    if (!options.sums.empty()) {
+        sums = parse_release_sums(options.sums, read_whole_file(options.sums));
+    }
 
     qualification::Report report;
-    report.time = utc_now();
+    report.when = std::time(nullptr);
+    report.time = utc_text(report.when);
     report.program = std::string(kProgram) + " " + TOVRAK3_CLI_VERSION;
+    report.programFile = program_file();
+    report.station = options.station;
+    report.operatorName = options.operatorName;
     report.library = describe(library.path(), libraryBytes);
     // As verify says it: the digits, or what stands in their way.
     try {
@@ -437,18 +541,39 @@ int run_qualify(const std::vector<std::string>& arguments) {
         report.crc = problem.what();
     }
     report.processor = processor();
+    report.processorModel = processor_model();
     report.system = system_name();
-    report.table = describe(tablePath, tableBytes);
-    report.tableVersion = table.version.empty() ? "not named in the table" : table.version;
+    report.cLibrary = c_library();
+    report.table = describe(options.table, tableBytes);
+    report.tableVersion = std::to_string(table.version);
+    report.tableReleased = report.table.sha256 == case_table::kReleasedSha256;
+    report.releasedTable =
+        "version " + std::to_string(case_table::kReleasedVersion) + ", SHA-256 " + case_table::kReleasedSha256;
+    if (!options.sums.empty()) {
+        report.sumsPath = absolute_path(options.sums);
+        report.librarySum =
+            check_sum(sums, report.library.path, resolve_links(report.library.path), report.library.sha256);
+        report.tableSum = check_sum(sums, report.table.path, resolve_links(report.table.path), report.table.sha256);
+    }
     report.runs = run_all(library, table);
 
-    if (!reportPath.empty()) {
-        write_report(reportPath, qualification::html(report), {library.path(), tablePath});
+    // Both outputs written before either replaces its file: a run that
+    // cannot write one leaves neither.
+    const std::vector<std::string> inputs = {library.path(), options.table};
+    std::vector<std::unique_ptr<OutputFile>> outputs;
+    if (!options.record.empty()) {
+        outputs.push_back(prepared_output(options.record, qualification::record_json(report), inputs));
+    }
+    if (!options.report.empty()) {
+        outputs.push_back(prepared_output(options.report, qualification::html(report), inputs));
+    }
+    for (const auto& output : outputs) {
+        output->commit();
     }
     const std::string text = qualification::text(report);
     // A failed write shows when the program flushes stdout at its end.
     (void)std::fwrite(text.data(), 1, text.size(), stdout);
-    return report.mismatches() == 0 ? kExitDone : kExitFailed;
+    return report.exitStatus();
 }
 
 }  // namespace tovrak3_cli

@@ -2,9 +2,9 @@
 // self-contained HTML page to print and file: no scripts, no styles or
 // images from elsewhere, no links.
 #include <cstdio>
-#include <numeric>
 #include <string>
 
+#include "failure.h"
 #include "qualify.h"
 
 namespace tovrak3_cli {
@@ -27,17 +27,9 @@ std::string crc_line(const Report& report) {
     return report.crcVerifies ? report.crc + ", verifies" : report.crc;
 }
 
-std::string verdict(const Report& report) {
-    const auto& functions = report.runs.front().functions;
-    const long cases = std::accumulate(functions.begin(), functions.end(), 0L,
-                                       [](long sum, const FunctionResult& function) { return sum + function.cases; });
-    const long mismatches = report.mismatches();
-    std::string runs = report.runs.size() > 1 ? ", in each of " + std::to_string(report.runs.size()) + " runs" : "";
-    if (mismatches == 0) {
-        return "PASS: all " + std::to_string(cases) + " cases match" + runs;
-    }
-    return "FAIL: " + std::to_string(mismatches) + (mismatches == 1 ? " case differs" : " cases differ") + " (of " +
-           std::to_string(cases) + " cases" + runs + ")";
+std::string released_line(const Report& report) {
+    return report.tableReleased ? "yes, the table this program was released with"
+                                : "no; this program was released with table " + report.releasedTable;
 }
 
 // Escapes text for HTML content and attribute values.
@@ -85,21 +77,65 @@ table.sign td { width: 14em; height: 2.2em; }
 @media print { body { margin: 0; } h2, table, tr { break-inside: avoid; page-break-inside: avoid; } }
 )";
 
+// The files that differ from the release's list, as the verdict names them.
+std::string differing_files(const Report& report) {
+    std::string files;
+    if (report.librarySum.outcome == SumOutcome::differs) {
+        files = "the library file";
+    }
+    if (report.tableSum.outcome == SumOutcome::differs) {
+        files += files.empty() ? "the case table" : " and the case table";
+    }
+    return files;
+}
+
+std::string or_not_named(const std::string& text) { return text.empty() ? "not named" : text; }
+
 }  // namespace
+
+std::string verdict(const Report& report) {
+    const long cases = report.cases();
+    const long mismatches = report.mismatches();
+    std::string runs = report.runs.size() > 1 ? ", in each of " + std::to_string(report.runs.size()) + " runs" : "";
+    const std::string sums = report.sumsDiffer()
+                                 ? "; " + differing_files(report) + " differ" +
+                                       (report.librarySum.outcome == report.tableSum.outcome ? "" : "s") +
+                                       " from the release's SHA256SUMS"
+                                 : "";
+    if (mismatches == 0) {
+        return (sums.empty() ? "PASS: all " : "FAIL: all ") + std::to_string(cases) + " cases match" + runs + sums;
+    }
+    return "FAIL: " + std::to_string(mismatches) + (mismatches == 1 ? " case differs" : " cases differ") + " (of " +
+           std::to_string(cases) + " cases" + runs + ")" + sums;
+}
 
 std::string text(const Report& report) {
     std::string out;
     out += report.program + " qualify, " + report.time + "\n";
+    out += "Program        " + report.programFile.path + "\n";
+    out += "  SHA-256      " + report.programFile.sha256 + "\n";
+    out += "Station        " + or_not_named(report.station) + "\n";
+    out += "Operator       " + or_not_named(report.operatorName) + "\n";
     out += "Library file   " + report.library.path + "\n";
     out += "  size         " + std::to_string(report.library.size) + " bytes\n";
     out += "  SHA-256      " + report.library.sha256 + "\n";
     out += "  CRC-32       " + crc_line(report) + "\n";
+    if (!report.sumsPath.empty()) {
+        out += "  release      " + sum_text(report.librarySum) + "\n";
+    }
     out += "Processor      " + report.processor + "\n";
+    out += "  model        " + report.processorModel + "\n";
     out += "System         " + report.system + "\n";
+    out += "C library      " + report.cLibrary + "\n";
     out += "Case table     " + report.table.path + "\n";
     out += "  version      " + report.tableVersion + "\n";
     out += "  size         " + std::to_string(report.table.size) + " bytes\n";
     out += "  SHA-256      " + report.table.sha256 + "\n";
+    out += "  released     " + released_line(report) + "\n";
+    if (!report.sumsPath.empty()) {
+        out += "  release      " + sum_text(report.tableSum) + "\n";
+        out += "SHA256SUMS     " + report.sumsPath + "\n";
+    }
     for (const Run& run : report.runs) {
         out += "\n";
         if (!run.setting.empty()) {
@@ -124,12 +160,13 @@ std::string text(const Report& report) {
             }
         }
     }
+    out += "\nAcceptance: " + std::string(kAcceptance) + "\n";
     out += "\n" + verdict(report) + "\n";
     return out;
 }
 
 std::string html(const Report& report) {
-    const bool pass = report.mismatches() == 0;
+    const bool pass = report.exitStatus() == kExitDone;
     std::string out;
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<title>tovrak3_math qualification " + escaped(report.time) + "</title>\n";
@@ -137,17 +174,34 @@ std::string html(const Report& report) {
     out += "<h1>Qualification of a tovrak3_math library file</h1>\n";
     out += "<p>Run " + escaped(report.time) + " by " + escaped(report.program) + " qualify.</p>\n";
     out += std::string("<p class=\"") + (pass ? "pass" : "fail") + "\">" + escaped(verdict(report)) + "</p>\n";
+    out += "<p>Acceptance: " + escaped(kAcceptance) + "</p>\n";
+
+    out += "<h2>Qualification</h2>\n<table>\n";
+    out += row("Station", or_not_named(report.station));
+    out += row("Operator", or_not_named(report.operatorName));
+    out += row("Program", report.program);
+    out += row("Program file", report.programFile.path, "bits");
+    out += row("Program SHA-256", report.programFile.sha256, "bits");
+    if (!report.sumsPath.empty()) {
+        out += row("SHA256SUMS", report.sumsPath, "bits");
+    }
+    out += "</table>\n";
 
     out += "<h2>Library file</h2>\n<table>\n";
     out += row("Path", report.library.path, "bits");
     out += row("Size", std::to_string(report.library.size) + " bytes");
     out += row("SHA-256", report.library.sha256, "bits");
     out += row("CRC-32", crc_line(report), "bits");
+    if (!report.sumsPath.empty()) {
+        out += row("Release", sum_text(report.librarySum), "bits");
+    }
     out += "</table>\n";
 
     out += "<h2>Station</h2>\n<table>\n";
     out += row("Processor", report.processor);
+    out += row("Processor model", report.processorModel);
     out += row("System", report.system);
+    out += row("C library", report.cLibrary);
     out += "</table>\n";
 
     out += "<h2>Case table</h2>\n<table>\n";
@@ -155,6 +209,10 @@ std::string html(const Report& report) {
     out += row("Version", report.tableVersion);
     out += row("Size", std::to_string(report.table.size) + " bytes");
     out += row("SHA-256", report.table.sha256, "bits");
+    out += row("Released", released_line(report));
+    if (!report.sumsPath.empty()) {
+        out += row("Release", sum_text(report.tableSum), "bits");
+    }
     out += "</table>\n";
 
     for (const Run& run : report.runs) {
@@ -185,6 +243,8 @@ std::string html(const Report& report) {
     }
 
     out += "<h2>Review</h2>\n<table class=\"sign\">\n";
+    out += "<tr><th>Performed by</th><td>" + escaped(report.operatorName) +
+           "</td><th>Date</th><td></td><th>Signature</th><td></td></tr>\n";
     out += "<tr><th>Reviewed by</th><td></td><th>Date</th><td></td><th>Signature</th><td></td></tr>\n";
     out += "</table>\n</body>\n</html>\n";
     return out;

@@ -65,7 +65,7 @@ for platform in "${platforms[@]}"; do
     program=$release/tovrak3-math_1.0_$arch.deb
     [ -f "$program" ] || { echo "FAIL: $release holds no $(basename "$program")" >&2; exit 1; }
     dpkg-deb -x "$program" "$work/$arch/root"
-    cmp -s "$prefix/share/tovrak3-math/shared_cases.txt" "$source_dir/tests/data/shared_cases.txt" ||
+    cmp -s "$prefix/share/tovrak3-math/shared_cases.txt" "$source_dir/case_table/shared_cases.txt" ||
         { echo "FAIL: $(basename "$program") lacks the case table (share/tovrak3-math/shared_cases.txt)" >&2; exit 1; }
     # Every file of the three packages is one the Linux packages page lists, and the reverse.
     python3 "$source_dir/tests/docs/check_deb_contents.py" "$source_dir/docs/linux-packages.md" "$triplet" \

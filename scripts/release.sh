@@ -161,7 +161,7 @@ python3 tools/crc_stamp.py verify "$out/wasm32/tovrak3_math.wasm" >/dev/null
 scripts/build-npm-package.sh "$out/wasm32/tovrak3_math.wasm" "$out" "$work/npm" >/dev/null
 python3 tools/build_review_page.py "$out/wasm32/tovrak3_math.wasm" "$wasm/tovrak3_review.wasm" \
     "$out/tovrak3-review-1.0.html"
-cp tests/data/shared_cases.txt "$out/"
+cp case_table/shared_cases.txt "$out/"
 find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | LC_ALL=C sort | sed 's|^\./||' | xargs sha256sum > SHA256SUMS)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis, every finding an error:
 #   clang-tidy (checks in .clang-tidy) over the library's C++ in src/ and the
-#   public header, and over the command line program in cli/, with the flags
+#   public header, and over the command line program in cli/ and case_table/, with the flags
 #   of a real build (compile_commands.json);
 #   cppcheck over src/, include/, cli/ and the example host's C;
 #   pyflakes and a byte-compile over the Python build tools and test scripts.
@@ -15,17 +15,17 @@ build=build/analysis
 cmake --preset debug -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 mapfile -t library_sources < <(git ls-files 'src/*.cpp')
-mapfile -t program_sources < <(git ls-files 'cli/*.cpp')
+mapfile -t program_sources < <(git ls-files 'cli/*.cpp' 'case_table/*.cpp')
 library_sources+=("${program_sources[@]}")
 echo "clang-tidy: ${#library_sources[@]} files"
 # clang-tidy counts the warnings it suppressed in system headers on stderr.
 clang-tidy -p "$build" --quiet "${library_sources[@]}" 2> >(grep -v "warnings generated" >&2 || true)
 
-echo "cppcheck: src/ include/ examples/"
+echo "cppcheck: src/ include/ cli/ case_table/ examples/"
 cppcheck_flags=(--enable=warning,style,performance,portability --inconclusive --error-exitcode=1
                 --inline-suppr --quiet -I include -I src -I src/check)
 cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" src include
-cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" -I cli "${program_sources[@]}"
+cppcheck --language=c++ --std=c++17 "${cppcheck_flags[@]}" -I cli -I case_table "${program_sources[@]}"
 cppcheck --language=c --std=c11 "${cppcheck_flags[@]}" include/tovrak3_math.h examples
 
 mapfile -t python_files < <(git ls-files 'tools/*.py' 'tests/*.py' 'scripts/*.py')

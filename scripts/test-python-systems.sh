@@ -108,9 +108,9 @@ ensure_foreign_tree() {
 copy_tests() {
     local target=$1
     rm -rf "$target"
-    mkdir -p "$target/python" "$target/tests"
+    mkdir -p "$target/python" "$target/case_table"
     cp -r "$source_dir/python/tests" "$target/python/"
-    cp -r "$source_dir/tests/data" "$target/tests/"
+    cp "$source_dir/case_table/shared_cases.txt" "$target/case_table/"
     cp -r "$source_dir/examples" "$target/"
     cp "$wheel" "$target/"
 }

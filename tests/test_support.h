@@ -1,75 +1,17 @@
-// Small helpers shared by the tests: exact bit patterns and guarded buffers.
+// Small helpers shared by the tests: exact bit patterns and guarded buffers,
+// the same the case table's runner uses.
 #ifndef TOVRAK3_MATH_TEST_SUPPORT_H
 #define TOVRAK3_MATH_TEST_SUPPORT_H
 
-#include <cstdint>
-#include <cstring>
-#include <string>
+#include "../case_table/exact_bits.h"
+#include "../case_table/guarded_text.h"
 
 namespace testing_support {
 
-inline uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline double doubleFromBits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-inline float floatFromBits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// A 10-byte text buffer between guard bytes: what a caller with the smallest
-// permitted buffer passes. Anything written outside it shows in the guards.
-class GuardedText {
-public:
-    static constexpr int kGuard = 16;
-    static constexpr int kSize = 10;
-    static constexpr char kGuardByte = '\x5A';
-    static constexpr char kFillByte = '\x7F';
-
-    GuardedText() {
-        std::memset(bytes_, kGuardByte, sizeof bytes_);
-        std::memset(bytes_ + kGuard, kFillByte, kSize);
-    }
-    char* text() { return bytes_ + kGuard; }
-    std::string str() const { return std::string(bytes_ + kGuard); }
-    bool guardsIntact() const {
-        for (int i = 0; i < kGuard; ++i) {
-            if (bytes_[i] != kGuardByte || bytes_[kGuard + kSize + i] != kGuardByte) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // Bytes after the terminating zero must keep the fill: nothing past the
-    // text's end is written.
-    bool untouchedAfterText() const {
-        const size_t length = std::strlen(bytes_ + kGuard);
-        for (size_t i = length + 1; i < kSize; ++i) {
-            if (bytes_[kGuard + i] != kFillByte) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    char bytes_[kGuard + kSize + kGuard];
-};
+using ::GuardedText;
+using exact_bits::bitsOf;
+using exact_bits::doubleFromBits;
+using exact_bits::floatFromBits;
 
 }  // namespace testing_support
 

@@ -8,7 +8,7 @@ using Xunit;
 
 namespace Tovrak3Math.Tests
 {
-    // Every case of tests/data/shared_cases.txt (exact bit patterns written
+    // Every case of case_table/shared_cases.txt (exact bit patterns written
     // from the C reference) through the binding: results, verdicts and texts
     // bit for bit and byte for byte, in the table's own line form. The one
     // difference the binding makes: a check with a NaN or infinite argument

@@ -1,6 +1,6 @@
 // Headless Chromium (Debian's, /usr/bin/chromium, or CHROMIUM) driven by
 // playwright-core (from PLAYWRIGHT_CORE, default build/js-tools). Pages load
-// from http://tovrak3.test/, an origin no network knows: every request to it
+// from https://tovrak3.test/ (a secure origin), which no network knows: every request to it
 // is answered from the files given, and any other request is refused and
 // recorded, so that a test can fail on it.
 import {createRequire} from "node:module";
@@ -13,7 +13,7 @@ const require = createRequire(import.meta.url);
 const playwrightDir = process.env.PLAYWRIGHT_CORE ?? fileURLToPath(new URL("build/js-tools/node_modules/playwright-core", root));
 const {chromium} = require(playwrightDir);
 
-export const ORIGIN = "http://tovrak3.test/";
+export const ORIGIN = "https://tovrak3.test/";
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain",
                ".css": "text/css", ".csv": "text/csv"};
 

@@ -19,17 +19,21 @@ test("every case of the table, bit for bit, in Chromium", async () => {
     const page = await context.newPage();
     await page.goto(ORIGIN);
     const result = await page.evaluate(async (origin) => {
-        const {parseTable} = await import(origin + "test/case_table.js");
+        const {parseTable, wholeTable} = await import(origin + "test/case_table.js");
         const {runCases} = await import(origin + "test/run_cases.js");
         const api = await import(origin + "package/index.js");
         const text = await (await fetch(origin + "shared_cases.txt")).text();
         const cases = parseTable(text);
+        const {body, sha256} = wholeTable(text);
+        const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(body));
+        const whole = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("") === sha256;
         const bytes = await (await fetch(origin + "package/tovrak3_math.wasm")).arrayBuffer();
         const {instance} = await WebAssembly.instantiate(bytes, {});
         return {count: cases.length, mismatches: runCases(instance, api, cases), userAgent: navigator.userAgent,
-                crc32: api.crc32};
+                crc32: api.crc32, whole};
     }, ORIGIN);
     assert.match(result.userAgent, /Chrome\//);
+    assert.ok(result.whole, "the table's SHA-256");
     assert.ok(result.count > 100000, `${result.count} cases`);
     assert.deepEqual(result.mismatches.slice(0, 20), [], `${result.mismatches.length} of ${result.count} cases differ`);
     assert.match(result.crc32, /^[0-9A-F]{8}$/);

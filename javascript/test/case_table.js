@@ -1,10 +1,12 @@
-// Reads the shared case table (tests/data/shared_cases.txt): one case a
+// Reads the shared case table (case_table/shared_cases.txt): one case a
 // line, inputs and results as the hexadecimal digits of their bits,
 //   translate      FULLSCALE(16) CODE(4) RESULT(16)
 //   translateFloat FULLSCALE(8)  CODE(4) RESULT(8)
 //   abs            MEASURED REFERENCE TOLERANCE VERDICT DEVIATION
 //   proc           NORMVALUE REFERENCE MEASURED TOLERANCE VERDICT "TOLERANCE TEXT" "DEVIATION TEXT"
-// '#' lines and empty lines are comments; the first names the version.
+// '#' lines and empty lines are comments; the first names the version, the
+// last two how many cases of each kind the table holds and the SHA-256 of
+// every byte before the last line (wholeTable checks that one).
 const HEX16 = "([0-9a-f]{16})";
 const FORMS = {
     translate: new RegExp(`^translate ${HEX16} ([0-9a-f]{4}) ${HEX16}$`),
@@ -12,7 +14,8 @@ const FORMS = {
     abs: new RegExp(`^abs ${HEX16} ${HEX16} ${HEX16} ([01]) ${HEX16}$`),
     proc: new RegExp(`^proc ${HEX16} ${HEX16} ${HEX16} ${HEX16} ([01]) "([^"]*)" "([^"]*)"$`),
 };
-export const TABLE_VERSION = 2;
+export const TABLE_VERSION = 3;
+const KINDS = ["translate", "translateFloat", "abs", "proc"];
 
 const scratch = new DataView(new ArrayBuffer(8));
 export function float64(hex) {
@@ -47,5 +50,22 @@ export function parseTable(text) {
         }
         cases.push({kind, fields: match.slice(1), lineNumber: index + 1, line});
     });
+    const counted = KINDS.map((kind) => `${kind} ${cases.filter((c) => c.kind === kind).length}`).join(" ");
+    const countLine = lines.findLast((line) => line.startsWith("# cases: "));
+    if (countLine !== `# cases: ${counted}`) {
+        throw new Error(`the table names ${JSON.stringify(countLine)}, it holds "# cases: ${counted}"`);
+    }
     return cases;
+}
+
+// The table's text before its last line and the SHA-256 that line names;
+// throws when the last line is no "# sha256:" line (a table cut short).
+export function wholeTable(text) {
+    const end = text.endsWith("\n") ? text.length - 1 : text.length;
+    const start = text.lastIndexOf("\n", end - 1) + 1;
+    const last = /^# sha256: ([0-9a-f]{64})$/.exec(text.slice(start, end));
+    if (!last) {
+        throw new Error("not a whole case table: its last line is not its \"# sha256:\" line");
+    }
+    return {body: text.slice(0, start), sha256: last[1]};
 }

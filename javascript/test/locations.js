@@ -7,4 +7,4 @@ import {resolve} from "node:path";
 const root = new URL("../../", import.meta.url);
 const configured = process.env.TOVRAK3_MATH_PACKAGE;
 export const packageDir = configured ? pathToFileURL(resolve(configured) + "/") : new URL("build/npm/package/", root);
-export const tablePath = new URL("tests/data/shared_cases.txt", root);
+export const tablePath = new URL("case_table/shared_cases.txt", root);

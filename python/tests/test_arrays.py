@@ -9,7 +9,7 @@ import pytest
 import tovrak3_math as tm
 from tovrak3_math import _array_loops
 
-SHARED_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "shared_cases.txt")
+SHARED_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "case_table", "shared_cases.txt")
 
 
 def from_bits(text):

@@ -1,4 +1,4 @@
-{ Runs every case of the shared table (tests/data/shared_cases.txt, written
+{ Runs every case of the shared table (case_table/shared_cases.txt, written
   from the C reference) through the Pascal unit's declarations and compares
   results, verdicts and report texts bit for bit and byte for byte, each case
   in the table's own line form. The texts are written into 10-byte buffers

@@ -9,9 +9,10 @@
 // control word stays as the start-up code left it. With
 // --x87-precision=both the table runs twice in one process, as the start-up
 // code left the control word and then at 53 bits: one start of a program
-// instead of two where each costs a minute (32-bit wine under emulation).
+// instead of two (32-bit wine under emulation starts slowly).
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #if defined(_WIN32)
@@ -21,6 +22,7 @@
 #include "case_runner.h"
 #include "case_table.h"
 #include "fp_control.h"
+#include "table_file.h"
 #include "tovrak3_math.h"
 
 using case_table::Case;
@@ -34,54 +36,44 @@ const case_runner::Exports kLinked = {tovrak3Math_translateResults, tovrak3Math_
 // Runs the table once under the current floating-point modes; 0 when every
 // case matches, 1 on a difference, 2 on a table that cannot be used.
 int checkTable(const char* path) {
-    std::ifstream table(path, std::ios::binary);
-    if (!table) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         std::fprintf(stderr, "check_shared_cases: %s: cannot be read\n", path);
+        return 2;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    case_table::Table table;
+    try {
+        table = case_table::read(bytes);
+    } catch (const case_table::TableError& error) {
+        const std::string line = error.line() > 0 ? ":" + std::to_string(error.line()) : "";
+        std::fprintf(stderr, "check_shared_cases: %s%s: %s\n", path, line.c_str(), error.what());
         return 2;
     }
 
     const fp_control::State before = fp_control::current();
-    int cases = 0;
     int differences = 0;
-    int version = 0;  // none named
-    std::string line;
-    for (int number = 1; std::getline(table, line); ++number) {
-        if (case_table::isComment(line)) {
-            if (number == 1) {
-                case_table::parseVersion(line, version);
-            }
-            continue;
-        }
-        Case c;
-        if (!case_table::parse(line, c)) {
-            std::fprintf(stderr, "check_shared_cases: %s:%d: not a case line: %s\n", path, number, line.c_str());
-            return 2;
-        }
-        ++cases;
+    for (const auto& [number, c] : table.cases) {
+        const std::string want = case_table::format(c);
         const std::string got = case_table::format(case_runner::run(kLinked, c));
         const fp_control::State after = fp_control::current();
-        if (got != line) {
+        if (got != want) {
             if (++differences <= 20) {
-                std::printf("%s:%d: want %s\n%*s got  %s\n", path, number, line.c_str(),
+                std::printf("%s:%ld: want %s\n%*s got  %s\n", path, number, want.c_str(),
                             static_cast<int>(std::to_string(number).size() + std::string(path).size() + 2), "",
                             got.c_str());
             }
         }
         if (!fp_control::sameModes(before, after)) {
-            std::printf("%s:%d: the call changed the floating-point modes: x87 %04x -> %04x, MXCSR %08x -> %08x\n",
+            std::printf("%s:%ld: the call changed the floating-point modes: x87 %04x -> %04x, MXCSR %08x -> %08x\n",
                         path, number, before.x87ControlWord, after.x87ControlWord, static_cast<unsigned>(before.mxcsr),
                         static_cast<unsigned>(after.mxcsr));
             return 1;
         }
     }
-    if (cases == 0) {
-        std::fprintf(stderr, "check_shared_cases: %s: holds no cases\n", path);
-        return 2;
-    }
-    const std::string named = version > 0 ? std::to_string(version) : "not named";
-    std::printf("table version %s: %d cases, %d differ; x87 control word %04x (%d-bit precision), MXCSR %08x\n",
-                named.c_str(), cases, differences, before.x87ControlWord, fp_control::x87PrecisionBits(before),
-                static_cast<unsigned>(before.mxcsr));
+    std::printf("table version %d: %ld cases, %d differ; x87 control word %04x (%d-bit precision), MXCSR %08x\n",
+                table.version, static_cast<long>(table.cases.size()), differences, before.x87ControlWord,
+                fp_control::x87PrecisionBits(before), static_cast<unsigned>(before.mxcsr));
     return differences == 0 ? 0 : 1;
 }
 

@@ -1,9 +1,10 @@
-// Writes the shared table of cases (tests/data/shared_cases.txt) from the
+// Writes the shared table of cases (case_table/shared_cases.txt) from the
 // straightforward reference on Linux, where the C library's conversions and
 // pow are exact. Every build of the library is checked against the table.
 //
 //   generate_shared_cases               print the table
 //   generate_shared_cases --check FILE  exit 1 unless FILE is the table as printed
+//                                       and the table case_table/released_table.h names
 //
 // The cases are fixed: the same program always prints the same table.
 #include <cmath>
@@ -22,6 +23,9 @@
 #include "hard_inputs.h"
 #include "reduction_boundaries.h"
 #include "reference_math.h"
+#include "released_table.h"
+#include "sha256.h"
+#include "table_file.h"
 #include "test_support.h"
 
 using case_table::Case;
@@ -673,13 +677,9 @@ void procDrawn(TableWriter& table) {
     }
 }
 
-// The table's version, its first line: raised whenever its cases change,
-// so that a copy of the table names which one it is.
-constexpr int kTableVersion = 2;
-
 std::string generate() {
     TableWriter table;
-    table.version(kTableVersion);
+    table.version(case_table::kReleasedVersion);
     table.comment("tovrak3_math: cases every build must reproduce bit for bit; written by generate_shared_cases.");
     table.comment("Fields: translate FULLSCALE CODE RESULT | translateFloat FULLSCALE CODE RESULT |");
     table.comment("abs MEASURED REFERENCE TOLERANCE VERDICT DEVIATION |");
@@ -695,7 +695,7 @@ std::string generate() {
     procExamples(table);
     procBoundaries(table);
     procDrawn(table);
-    return table.text();
+    return case_table::withTrailer(table.text());
 }
 
 int check(const char* path, const std::string& expected) {
@@ -730,6 +730,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "--check") {
+        const std::string digest = sha256::hexDigest(table.data(), table.size());
+        if (digest != case_table::kReleasedSha256) {
+            std::fprintf(stderr,
+                         "generate_shared_cases: the table's content changed (SHA-256 %s, released %s): raise "
+                         "kReleasedVersion in case_table/released_table.h and name the new table's SHA-256 there\n",
+                         digest.c_str(), case_table::kReleasedSha256);
+            return 1;
+        }
         return check(argv[2], table);
     }
     std::fprintf(stderr, "usage: generate_shared_cases [--check FILE]\n");

@@ -157,9 +157,11 @@ def test_sdist_holds_what_pip_builds_from(release):
     top = "tovrak3_math-1.0/"
     for needed in ("PKG-INFO", "setup.py", "pyproject.toml", "CMakeLists.txt", "include/tovrak3_math.h",
                    "src/CMakeLists.txt", "python/loops/array_loops.c", "python/tovrak3_math/__init__.py",
-                   "tools/crc_stamp.py", "LICENSE"):
+                   "tools/crc_stamp.py", "LICENSE", "case_table/shared_cases.txt", "case_table/table_file.cpp"):
         assert top + needed in names
     assert not [name for name in names if name.startswith(top + "build/") or name.endswith((".so", ".dll", ".whl"))]
+    # The program's qualify is built from case_table/; nothing shipped comes from the tests.
+    assert not [name for name in names if name.startswith(top + "tests/")]
 
 
 # The checks on files made to break them.

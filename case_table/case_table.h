@@ -8,7 +8,8 @@
 //
 // binary64 values are 16 hexadecimal digits of their bits. Lines starting
 // with '#' and empty lines are comments. The first line names the table's
-// version: "# table-version: N".
+// version: "# table-version: N"; the last two prove the table whole
+// (table_file.h).
 #ifndef TOVRAK3_MATH_CASE_TABLE_H
 #define TOVRAK3_MATH_CASE_TABLE_H
 

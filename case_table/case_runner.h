@@ -10,7 +10,8 @@
 #include <string>
 
 #include "case_table.h"
-#include "test_support.h"
+#include "exact_bits.h"
+#include "guarded_text.h"
 
 namespace case_runner {
 
@@ -24,9 +25,9 @@ struct Exports {
 // What the library gives for `c`, in the table's line form.
 inline case_table::Case run(const Exports& exports, const case_table::Case& c) {
     using case_table::Kind;
-    using testing_support::bitsOf;
-    using testing_support::doubleFromBits;
-    using testing_support::floatFromBits;
+    using exact_bits::bitsOf;
+    using exact_bits::doubleFromBits;
+    using exact_bits::floatFromBits;
     case_table::Case got = c;
     switch (c.kind) {
         case Kind::translate: {
@@ -55,8 +56,8 @@ inline case_table::Case run(const Exports& exports, const case_table::Case& c) {
         }
         case Kind::proc: {
             // The smallest buffers a caller may pass: 10 bytes between guards.
-            testing_support::GuardedText toleranceText;
-            testing_support::GuardedText deviationText;
+            GuardedText toleranceText;
+            GuardedText deviationText;
             got.verdict = exports.povCheckValueProc(doubleFromBits(c.input[0]), doubleFromBits(c.input[1]),
                                                     doubleFromBits(c.input[2]), doubleFromBits(c.input[3]),
                                                     toleranceText.text(), deviationText.text());
