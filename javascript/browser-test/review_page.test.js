@@ -138,6 +138,38 @@ test("a raw capture: translate's values", async () => {
     await page.close();
 });
 
+test("a million rows: the page answers while the worker checks, with progress; the same results", async () => {
+    const rows = [];
+    for (let i = 0; i < 1000000; ++i) {
+        const reference = ((i * 7919) % 20000) / 1000 - 10;
+        rows.push(`${reference + ((i * 104729) % 201 - 100) / 10000},${reference},0.009\n`);
+    }
+    writeFileSync(join(work, "million.csv"), "measured,reference,tolerance\n" + rows.join(""));
+    const expected = commandLine("million.csv", ["check-abs"]);
+    const page = await openPage();
+    // Polled from the page's own thread: a value between 0 and 1 seen there
+    // means the page ran while the worker was checking.
+    await page.evaluate(() => {
+        window.progressSeen = [];
+        const poll = () => {
+            const value = document.getElementById("progress").value;
+            if (value > 0 && value < 1) {
+                window.progressSeen.push(value);
+            }
+            if (!document.body.dataset.runs) {
+                setTimeout(poll, 20);
+            }
+        };
+        poll();
+    });
+    await review(page, "million.csv", "check-abs", {});
+    assert.ok((await page.evaluate(() => window.progressSeen.length)) > 0, "no progress shown");
+    assert.ok((await page.textContent("#counts")).startsWith(expected.stderr.trim()), expected.stderr);
+    const saved = await savedResults(page);
+    assert.ok(saved.bytes.equals(expected.output), "the saved results differ from the command line's");
+    await page.close();
+});
+
 test("no request leaves the page", () => {
     const outside = requests.filter((url) => !/^(file|blob|data):/.test(url));
     assert.deepEqual([...outside, ...external], []);
