@@ -3,10 +3,9 @@
 # tovrak3_math.wasm:
 #   scripts/build-npm-package.sh WASM OUTDIR [WORKDIR]
 # The package folder is assembled in WORKDIR/package (default
-# build/npm/package), which the JavaScript tests also load. npm pack writes
-# every entry with one fixed time and mode, in sorted order, so the bytes
-# depend on the files only; this script checks that a second pack gives the
-# same bytes.
+# build/npm/package), which the JavaScript tests also load, and packed by
+# tools/pack_npm_package.py as npm pack lays a package out, with bytes that
+# depend on the files only. Prints the .tgz's path.
 set -euo pipefail
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
     echo "usage: scripts/build-npm-package.sh WASM OUTDIR [WORKDIR]" >&2
@@ -26,19 +25,4 @@ done
 cp "$source_dir/LICENSE" "$package/"
 cp "$wasm" "$package/tovrak3_math.wasm"
 chmod 644 "$package"/*
-name=$(cd "$package" && node -p 'const p = require("./package.json"); `${p.name}-${p.version}.tgz`')
-pack() {  # DESTINATION
-    mkdir -p "$1"
-    (cd "$package" && npm pack --silent --ignore-scripts --pack-destination "$1" >/dev/null)
-}
-rm -rf "$work/first" "$work/second"
-pack "$work/first"
-pack "$work/second"
-if ! cmp -s "$work/first/$name" "$work/second/$name"; then
-    echo "build-npm-package: two packs of $package differ" >&2
-    exit 1
-fi
-tmp=$(mktemp "$out/.$name.XXXXXX")
-cp "$work/first/$name" "$tmp"
-mv "$tmp" "$out/$name"
-echo "$out/$name"
+python3 "$source_dir/tools/pack_npm_package.py" "$package" "$out"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # WebAssembly in CI: tovrak3_math.wasm from the wasm32 preset, stamped, the
 # command line's `verify` accepting it, the same bytes from a second build in
-# another folder; the npm package, two packs the same bytes; the package's
+# another folder; the npm package; the package's
 # tests and the shared case table under Node; the package installed from its
 # .tgz into an empty project running the documentation's examples; the case
 # table and the review page in headless Chromium (Debian's, driven by
@@ -34,7 +34,7 @@ cmake --build "$work/native" -j2 >/dev/null
 program=$work/native/cli/tovrak3-math
 "$program" verify "$wasm"
 
-# The npm package (the script checks that two packs give the same bytes).
+# The npm package.
 tgz=$(scripts/build-npm-package.sh "$wasm" "$work/npm-out" "$work/npm")
 TOVRAK3_MATH_PACKAGE=$work/npm/package TOVRAK3_MATH_PROGRAM=$program TOVRAK3_MATH_WASM_DIR=build/wasm32 \
     node --test javascript/test/*.test.js web/test/*.test.js

@@ -22,7 +22,7 @@
 #   tovrak3_math-1.0.tar.gz          the Python package's sources (sdist)
 #   Tovrak3Math.1.0.0.nupkg          the .NET package, every library file above inside
 #   wasm32/tovrak3_math.wasm         the library as WebAssembly, for JavaScript hosts
-#   tovrak3-math-1.0.0.tgz           the npm package (npm pack), that .wasm inside
+#   tovrak3-math-1.0.0.tgz           the npm package (as npm packs one), that .wasm inside
 #   tovrak3-review-1.0.html          the review page, the .wasm and the command line's checks inside
 #   shared_cases.txt                 the table of cases every build reproduces (also in
 #                                    every package above), its version on the first line
