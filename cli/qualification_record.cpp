@@ -13,18 +13,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string iso_time(std::time_t when) {
-    std::tm parts{};
-#if defined(_WIN32)
-    gmtime_s(&parts, &when);
-#else
-    gmtime_r(&when, &parts);
-#endif
-    char stamp[32];
-    (void)std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return stamp;
-}
-
 ordered_json optional_text(const std::string& text) { return text.empty() ? ordered_json() : ordered_json(text); }
 
 const char* outcome_name(SumOutcome outcome) {
@@ -91,7 +79,7 @@ std::string record_json(const Report& report) {
     const ordered_json record = {
         {"format", kRecordFormat},
         {"format_version", kRecordFormatVersion},
-        {"time_utc", iso_time(report.when)},
+        {"time_utc", utc_time(report.when, "%Y-%m-%dT%H:%M:%SZ")},
         {"program",
          {{"version", report.program}, {"path", report.programFile.path}, {"sha256", report.programFile.sha256}}},
         {"station", optional_text(report.station)},

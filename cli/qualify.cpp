@@ -348,18 +348,6 @@ std::string system_name() {
 }
 #endif
 
-std::string utc_text(std::time_t when) {
-    std::tm parts{};
-#if defined(_WIN32)
-    gmtime_s(&parts, &when);
-#else
-    gmtime_r(&when, &parts);
-#endif
-    char text[32];
-    (void)std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    return text;
-}
-
 // An output file, whole or not at all (a temporary file, then a rename),
 // never one of the files it reports on. Committed by the caller, once
 // every output has been written.
@@ -450,6 +438,18 @@ Options parse_options(const std::vector<std::string>& arguments) {
 
 namespace qualification {
 
+std::string utc_time(std::time_t when, const char* format) {
+    std::tm parts{};
+#if defined(_WIN32)
+    gmtime_s(&parts, &when);
+#else
+    gmtime_r(&when, &parts);
+#endif
+    char text[32];
+    (void)std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
 const char* const kAcceptance =
     "Qualified when every case of the case table gives the table's result bits, verdicts and texts, within "
     "10-byte text buffers and leaving the caller's floating-point modes as they were, in every run, and no file "
@@ -527,7 +527,7 @@ int run_qualify(const std::vector<std::string>& arguments) {
 
     qualification::Report report;
     report.when = std::time(nullptr);
-    report.time = utc_text(report.when);
+    report.time = qualification::utc_time(report.when, "%Y-%m-%d %H:%M:%S UTC");
     report.program = std::string(kProgram) + " " + TOVRAK3_CLI_VERSION;
     report.programFile = program_file();
     report.station = options.station;

@@ -106,6 +106,12 @@ extern const char* const kAcceptance;
 
 std::string sum_text(const SumCheck& check);
 
+// TEXT with &, <, > and " as HTML entities, for the page and the fleet's report.
+std::string html_escaped(const std::string& text);
+// WHEN in UTC, by a strftime FORMAT ("%Y-%m-%d %H:%M:%S UTC" for people,
+// "%Y-%m-%dT%H:%M:%SZ" for the record).
+std::string utc_time(std::time_t when, const char* format);
+
 std::string text(const Report& report);
 std::string html(const Report& report);
 // "PASS: all N cases match", or "FAIL: ..." with what differs.

@@ -33,33 +33,11 @@ std::string released_line(const Report& report) {
 }
 
 // Escapes text for HTML content and attribute values.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char ch : text) {
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += ch;
-        }
-    }
-    return out;
-}
 
 std::string row(const std::string& name, const std::string& value, const char* valueClass = nullptr) {
-    return "<tr><th>" + escaped(name) + "</th><td" +
+    return "<tr><th>" + html_escaped(name) + "</th><td" +
            (valueClass != nullptr ? std::string(" class=\"") + valueClass + "\"" : std::string()) + ">" +
-           escaped(value) + "</td></tr>\n";
+           html_escaped(value) + "</td></tr>\n";
 }
 
 constexpr const char* kStyle =
@@ -92,6 +70,29 @@ std::string differing_files(const Report& report) {
 std::string or_not_named(const std::string& text) { return text.empty() ? "not named" : text; }
 
 }  // namespace
+
+std::string html_escaped(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
+        }
+    }
+    return out;
+}
 
 std::string verdict(const Report& report) {
     const long cases = report.cases();
@@ -169,12 +170,12 @@ std::string html(const Report& report) {
     const bool pass = report.exitStatus() == kExitDone;
     std::string out;
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    out += "<title>tovrak3_math qualification " + escaped(report.time) + "</title>\n";
+    out += "<title>tovrak3_math qualification " + html_escaped(report.time) + "</title>\n";
     out += "<style>\n" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     out += "<h1>Qualification of a tovrak3_math library file</h1>\n";
-    out += "<p>Run " + escaped(report.time) + " by " + escaped(report.program) + " qualify.</p>\n";
-    out += std::string("<p class=\"") + (pass ? "pass" : "fail") + "\">" + escaped(verdict(report)) + "</p>\n";
-    out += "<p>Acceptance: " + escaped(kAcceptance) + "</p>\n";
+    out += "<p>Run " + html_escaped(report.time) + " by " + html_escaped(report.program) + " qualify.</p>\n";
+    out += std::string("<p class=\"") + (pass ? "pass" : "fail") + "\">" + html_escaped(verdict(report)) + "</p>\n";
+    out += "<p>Acceptance: " + html_escaped(kAcceptance) + "</p>\n";
 
     out += "<h2>Qualification</h2>\n<table>\n";
     out += row("Station", or_not_named(report.station));
@@ -216,12 +217,13 @@ std::string html(const Report& report) {
     out += "</table>\n";
 
     for (const Run& run : report.runs) {
-        out += "<h2>Results" + (run.setting.empty() ? std::string() : ": " + escaped(run.setting)) + "</h2>\n";
+        out += "<h2>Results" + (run.setting.empty() ? std::string() : ": " + html_escaped(run.setting)) + "</h2>\n";
         out += "<table>\n<tr><th>Function</th><th>Cases</th><th>Mismatches</th></tr>\n";
         long cases = 0;
         for (const FunctionResult& function : run.functions) {
-            out += "<tr><td>" + escaped(function.name) + "</td><td class=\"number\">" + std::to_string(function.cases) +
-                   "</td><td class=\"number\">" + std::to_string(function.mismatches) + "</td></tr>\n";
+            out += "<tr><td>" + html_escaped(function.name) + "</td><td class=\"number\">" +
+                   std::to_string(function.cases) + "</td><td class=\"number\">" + std::to_string(function.mismatches) +
+                   "</td></tr>\n";
             cases += function.cases;
         }
         out += "<tr><th>all four</th><th class=\"number\">" + std::to_string(cases) + "</th><th class=\"number\">" +
@@ -230,20 +232,20 @@ std::string html(const Report& report) {
             if (function.first.empty()) {
                 continue;
             }
-            out += "<p>First " + std::to_string(function.first.size()) + " mismatches of " + escaped(function.name) +
-                   ":</p>\n";
+            out += "<p>First " + std::to_string(function.first.size()) + " mismatches of " +
+                   html_escaped(function.name) + ":</p>\n";
             out += "<table>\n<tr><th>Table line</th><th>Inputs</th><th>Expected</th><th>Got</th></tr>\n";
             for (const Mismatch& mismatch : function.first) {
                 out += "<tr><td class=\"number\">" + std::to_string(mismatch.line) + "</td><td class=\"bits\">" +
-                       escaped(mismatch.inputs) + "</td><td class=\"bits\">" + escaped(mismatch.expected) +
-                       "</td><td class=\"bits\">" + escaped(mismatch.got) + "</td></tr>\n";
+                       html_escaped(mismatch.inputs) + "</td><td class=\"bits\">" + html_escaped(mismatch.expected) +
+                       "</td><td class=\"bits\">" + html_escaped(mismatch.got) + "</td></tr>\n";
             }
             out += "</table>\n";
         }
     }
 
     out += "<h2>Review</h2>\n<table class=\"sign\">\n";
-    out += "<tr><th>Performed by</th><td>" + escaped(report.operatorName) +
+    out += "<tr><th>Performed by</th><td>" + html_escaped(report.operatorName) +
            "</td><th>Date</th><td></td><th>Signature</th><td></td></tr>\n";
     out += "<tr><th>Reviewed by</th><td></td><th>Date</th><td></td><th>Signature</th><td></td></tr>\n";
     out += "</table>\n</body>\n</html>\n";

@@ -39,29 +39,6 @@ struct Line {
     std::vector<std::string> flags;
 };
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char ch : text) {
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += ch;
-        }
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (const std::string& part : parts) {
@@ -78,16 +55,21 @@ std::string fleet_html(const std::vector<Line>& lines, const std::string& librar
     out += ".bits { font-family: \"DejaVu Sans Mono\", monospace; word-break: break-all; }\n";
     out += ".flag { font-weight: bold; }\n@media print { body { margin: 0; } }\n</style>\n</head>\n<body>\n";
     out += "<h1>Qualification records of a fleet</h1>\n";
-    out += "<p>The majority's library file: <span class=\"bits\">" + escaped(library.empty() ? "none" : library) +
-           "</span>; case table: <span class=\"bits\">" + escaped(table.empty() ? "none" : table) + "</span>.</p>\n";
+    out += "<p>The majority's library file: <span class=\"bits\">" +
+           qualification::html_escaped(library.empty() ? "none" : library) +
+           "</span>; case table: <span class=\"bits\">" + qualification::html_escaped(table.empty() ? "none" : table) +
+           "</span>.</p>\n";
     out +=
         "<table>\n<tr><th>Station</th><th>Date (UTC)</th><th>Library SHA-256</th><th>Result</th><th>Flags</th>"
         "<th>Record</th></tr>\n";
     for (const Line& line : lines) {
-        out += "<tr><td>" + escaped(line.record.station.empty() ? "not named" : line.record.station) + "</td><td>" +
-               escaped(line.record.time) + "</td><td class=\"bits\">" + escaped(line.record.library.sha256) +
-               "</td><td>" + escaped(line.record.result) + "</td><td class=\"flag\">" + escaped(joined(line.flags)) +
-               "</td><td class=\"bits\">" + escaped(line.path) + "</td></tr>\n";
+        out += "<tr><td>" +
+               qualification::html_escaped(line.record.station.empty() ? "not named" : line.record.station) +
+               "</td><td>" + qualification::html_escaped(line.record.time) + "</td><td class=\"bits\">" +
+               qualification::html_escaped(line.record.library.sha256) + "</td><td>" +
+               qualification::html_escaped(line.record.result) + "</td><td class=\"flag\">" +
+               qualification::html_escaped(joined(line.flags)) + "</td><td class=\"bits\">" +
+               qualification::html_escaped(line.path) + "</td></tr>\n";
     }
     out += "</table>\n</body>\n</html>\n";
     return out;
