@@ -57,15 +57,15 @@ LAYOUTS = layouts()
 
 @pytest.fixture
 def small_parts(monkeypatch):
-    """Parts of SMALL_PART elements at the least, and the number of parts of
-    each call seen."""
+    """Threads of SMALL_PART elements at the least, and the number of threads
+    each call was given."""
     monkeypatch.setattr(_threads, "PART_MIN", SMALL_PART)
     monkeypatch.setattr(_translate, "PART_MIN", SMALL_PART)
     seen = []
 
-    def counting(work, ranges):
-        seen.append(len(ranges))
-        return _threads.run_parts(work, ranges)
+    def counting(work, plan):
+        seen.append(plan[0])
+        return _threads.run_parts(work, plan)
 
     monkeypatch.setattr(_array_loops, "run_parts", counting)
     monkeypatch.setattr(_translate, "run_parts", counting)
@@ -156,59 +156,78 @@ def test_threads_none_takes_the_cores_of_the_affinity_mask(monkeypatch, small_pa
 
 @pytest.mark.parametrize("size, threads, part_min, count", [
     (10**6, 2, 65536, 2), (10**6, 64, 65536, 15), (131071, 8, 65536, 1), (131072, 8, 65536, 2),
-    (100, 3, 1, 2), (1000, 3, 1, 3), (130, 3, 1, 2), (7, 8, 1, 1), (1, 8, 1, 1),
+    (100, 3, 1, 3), (1000, 3, 1, 3), (7, 8, 1, 7), (1, 8, 1, 1), (0, 8, 1, 1),
 ])
 def test_parts_cover_the_elements_once_in_order(size, threads, part_min, count):
-    ranges = _threads.parts(size, threads, part_min)
-    assert len(ranges) == count
-    assert ranges[0][0] == 0 and ranges[-1][1] == size
+    threads_given, ranges = _threads.parts(size, threads, part_min)
+    assert threads_given == count
+    if size:
+        assert ranges[0][0] == 0 and ranges[-1][1] == size
     assert all(stop == start for (_, stop), (start, _) in zip(ranges, ranges[1:]))
     assert all(start < stop and start % _threads.PART_ALIGN == 0 for start, stop in ranges)
+    if count == 1 or size >= count * _threads.PARTS_A_THREAD * _threads.PART_ALIGN:
+        assert len(ranges) == min(size, 1 if count == 1 else count * _threads.PARTS_A_THREAD)
 
 
-def test_every_part_runs_on_a_thread_of_its_own_and_all_end_with_the_call():
-    ranges = _threads.parts(4000, 4, 1)
-    idents, barrier = {}, threading.Barrier(len(ranges), timeout=10)
+def plan_of(parts, threads):
+    return threads, [(1000 * i, 1000 * (i + 1)) for i in range(parts)]
+
+
+def test_the_threads_run_side_by_side_and_end_with_the_call():
+    threads = 4
+    idents, barrier = {}, threading.Barrier(threads, timeout=10)
 
     def work(start, stop):
         barrier.wait()  # all four at once, or this times out
         idents[start] = threading.get_ident()
 
     before = threading.active_count()
-    _threads.run_parts(work, ranges)
-    assert len(set(idents.values())) == len(ranges) and idents[0] == threading.get_ident()
+    _threads.run_parts(work, plan_of(threads, threads))
+    assert len(set(idents.values())) == threads and threading.get_ident() in idents.values()
     assert threading.active_count() == before
+
+
+def test_a_slow_thread_leaves_its_share_to_the_others():
+    taken = {}
+    slow = []
+
+    def work(start, stop):
+        if not slow:
+            slow.append(threading.get_ident())
+            threading.Event().wait(0.5)
+        taken.setdefault(threading.get_ident(), []).append(start)
+
+    _threads.run_parts(work, plan_of(16, 2))
+    assert sorted(sum(taken.values(), [])) == [1000 * i for i in range(16)]
+    assert taken[slow[0]] == [taken[slow[0]][0]] and len(taken) == 2
 
 
 class Stopped(Exception):
     pass
 
 
-@pytest.mark.parametrize("failing_part", [0, 2], ids=["calling thread", "another thread"])
+@pytest.mark.parametrize("on_calling_thread", [True, False], ids=["calling thread", "another thread"])
 @pytest.mark.parametrize("error", [Stopped, KeyboardInterrupt])
-def test_an_error_in_one_part_is_raised_after_every_thread_has_ended(failing_part, error):
-    ranges = _threads.parts(4000, 4, 1)
-    started = threading.Event()
-    ended = []
+def test_an_error_is_raised_after_every_thread_has_ended_and_stops_the_rest(on_calling_thread, error):
+    began, ended = [], []
 
     def work(start, stop):
-        if start == ranges[failing_part][0]:
-            started.wait(10)
+        began.append(start)
+        if (threading.current_thread() is threading.main_thread()) == on_calling_thread:
             raise error("part %d" % start)
-        started.set()
-        threading.Event().wait(0.2)  # still running when the error comes
+        threading.Event().wait(0.05)  # still running when the error comes
         ended.append(start)
 
     before = threading.active_count()
-    with pytest.raises(error, match="part %d" % ranges[failing_part][0]):
-        _threads.run_parts(work, ranges)
+    with pytest.raises(error, match="part"):
+        _threads.run_parts(work, plan_of(40, 4))
     assert threading.active_count() == before
-    assert len(ended) >= 1
+    assert len(began) < 40  # no range begun after the error
+    assert len(ended) == len(began) - 1 or not on_calling_thread
 
 
 def test_a_keyboard_interrupt_while_joining_waits_for_the_threads(monkeypatch):
-    ranges = _threads.parts(4000, 3, 1)
-    ended = []
+    began, ended = [], []
     join = threading.Thread.join
     interrupted = []
 
@@ -219,15 +238,16 @@ def test_a_keyboard_interrupt_while_joining_waits_for_the_threads(monkeypatch):
         join(thread, timeout)
 
     def work(start, stop):
-        if start:
+        began.append(start)
+        if threading.current_thread() is not threading.main_thread():
             threading.Event().wait(0.2)
-            ended.append(start)
+        ended.append(start)
 
     monkeypatch.setattr(threading.Thread, "join", interrupted_join)
     before = threading.active_count()
     with pytest.raises(KeyboardInterrupt):
-        _threads.run_parts(work, ranges)
-    assert interrupted and sorted(ended) == [start for start, _ in ranges[1:]]
+        _threads.run_parts(work, plan_of(3, 3))
+    assert interrupted and sorted(ended) == sorted(began)
     assert threading.active_count() == before
 
 

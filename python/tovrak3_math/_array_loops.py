@@ -111,14 +111,15 @@ def new_output(shape, dtype):
 def run(loop, export, inputs, outputs, threads=1, part_min=None):
     """Calls `loop` over every block of the broadcast inputs (float64) and the
     outputs (new C-contiguous arrays of the broadcast shape from
-    empty_output, filled in place), on up to `threads` threads, each over a
-    consecutive part of the elements in C order (see _threads.parts); each
-    thread maps in its part's pages of the outputs before writing them.
+    empty_output, filled in place), on up to `threads` threads, which take
+    consecutive parts of the elements in C order (see _threads.parts); a
+    thread maps in a part's pages of the outputs before writing them.
     Any error of the arguments is raised here, before a thread starts."""
     size = outputs[0].size
     if size == 0:
         return
-    ranges = parts(size, threads, part_min)
+    plan = parts(size, threads, part_min)
+    ranges = plan[1]
     # Every iterator is made here, so that a shape or a dtype numpy refuses
     # raises before any thread starts; each one is then used by one thread.
     iterators = []
@@ -147,7 +148,7 @@ def run(loop, export, inputs, outputs, threads=1, part_min=None):
                 loop(*arguments)
 
     try:
-        run_parts(work, ranges)
+        run_parts(work, plan)
     finally:
         for iterator in iterators:
             iterator.close()

@@ -4,7 +4,7 @@ A translation needs no loop of its own: the library's export takes a whole
 block of contiguous code words, so the code words (converted once when they
 are not a contiguous uint16 array) and the results go to it in one ctypes
 call (in pieces its 32-bit count holds), or large arrays in consecutive
-parts, one thread each (see _threads). Code words and results are numpy
+parts that a few threads take side by side (see _threads). Code words and results are numpy
 arrays: without numpy a translation raises ImportError saying so.
 """
 import ctypes
