@@ -108,7 +108,7 @@ def new_output(shape, dtype):
     return array
 
 
-def run(loop, export, inputs, outputs, threads=1, part_min=None):
+def run(loop, export, inputs, outputs, threads=1):
     """Calls `loop` over every block of the broadcast inputs (float64) and the
     outputs (new C-contiguous arrays of the broadcast shape from
     empty_output, filled in place), on up to `threads` threads, which take
@@ -118,12 +118,9 @@ def run(loop, export, inputs, outputs, threads=1, part_min=None):
     size = outputs[0].size
     if size == 0:
         return
-    plan = parts(size, threads, part_min)
-    ranges = plan[1]
-    # Every iterator is made here, so that a shape or a dtype numpy refuses
-    # raises before any thread starts; each one is then used by one thread.
-    iterators = []
-    for start, stop in ranges:
+    plan = parts(size, threads)
+
+    def iterator_over(start, stop):
         iterator = np.nditer(
             list(inputs) + list(outputs),
             flags=["external_loop", "buffered", "growinner", "zerosize_ok", "ranged"],
@@ -131,13 +128,19 @@ def run(loop, export, inputs, outputs, threads=1, part_min=None):
             op_dtypes=[np.float64] * len(inputs) + [output.dtype for output in outputs],
             casting="same_kind", order="C", buffersize=BLOCK)
         iterator.iterrange = (start, stop)
-        iterators.append(iterator)
-    by_start = {start: iterator for (start, _), iterator in zip(ranges, iterators)}
+        return iterator
+
+    # The first part's iterator is made here, so that a shape or a dtype
+    # numpy refuses raises before any thread starts; the other parts'
+    # iterators, the same but for their range, are made as they are taken
+    # (each holds buffers of its own where numpy must cast).
+    first_start, first_stop = plan[1][0]
+    first = iterator_over(first_start, first_stop)
 
     def work(start, stop):
         for output in outputs:
             populate_part(output, start, stop)
-        with by_start[start] as iterator:
+        with first if start == first_start else iterator_over(start, stop) as iterator:
             for block in iterator:
                 # The pointers are plain numbers that keep nothing alive:
                 # `block` holds the arrays (or numpy's buffers) until the
@@ -150,5 +153,4 @@ def run(loop, export, inputs, outputs, threads=1, part_min=None):
     try:
         run_parts(work, plan)
     finally:
-        for iterator in iterators:
-            iterator.close()
+        first.close()

@@ -85,7 +85,8 @@ def check_abs(measured, reference, tolerance, threads=None):
     None (the default) for every core this process may use, 1 for the
     calling thread alone. Arrays of fewer than 131,072 elements stay on the
     calling thread. The results are the same for any number."""
-    threads = thread_count("check_abs", threads)
+    if threads is not None:  # None needs no check: the scalar path pays nothing for it
+        threads = thread_count("check_abs", threads)
     if _numbers(measured, reference, tolerance):
         measured, reference, tolerance = float(measured), float(reference), float(tolerance)
         deviation = ctypes.c_double()
@@ -118,7 +119,8 @@ def check_percent(norm_value, reference, measured, tolerance, threads=None):
     shape.
 
     `threads`: as for check_abs."""
-    threads = thread_count("check_percent", threads)
+    if threads is not None:  # None needs no check: the scalar path pays nothing for it
+        threads = thread_count("check_percent", threads)
     if _numbers(norm_value, reference, measured, tolerance):
         norm_value, reference = float(norm_value), float(reference)
         measured, tolerance = float(measured), float(tolerance)
