@@ -23,6 +23,9 @@ default). Each repetition times, one after the other over the same arrays:
     processor's caches), for the record.
 
 Times are wall-clock (the threads' work overlaps); the medians are compared.
+Beside them, the cores the default threads kept busy on average (the
+process's processor time over the wall time): near 1 on two cores means
+that another process held the other.
 Goals: the default threads take at most 0.8 times the C loop's time per
 element when the process may use two cores or more, threads=1 at most 1.5
 times. The load average is printed before and after: on a shared machine the
@@ -105,9 +108,12 @@ def per_translated_sample(codes, out, blocks):
 
 
 def per_element(function, arguments, n, **keywords):
-    start = time.perf_counter()
+    """(wall time per element in ns, cores busy on average: processor time
+    over wall time)."""
+    start, processor = time.perf_counter(), time.process_time()
     function(*arguments, **keywords)
-    return (time.perf_counter() - start) * 1e9 / n
+    wall = time.perf_counter() - start
+    return wall * 1e9 / n, (time.process_time() - processor) / wall
 
 
 class CLoops:
@@ -155,7 +161,7 @@ def main():
     codes = np.random.default_rng(5).integers(0, 65536, TRANSLATE_BLOCK).astype(np.uint16)
     out = np.empty(TRANSLATE_BLOCK)
     names = ("absCheck", "procCheck", "translate")
-    kinds = ("threads", "one", "c_loop", "c", "scalar")
+    kinds = ("threads", "one", "c_loop", "c", "scalar", "cores")
     times = {kind: {name: [] for name in names} for kind in kinds}
     cores = _threads.usable_cores()
     # Untimed once: the library loaded, the C loop's result arrays written.
@@ -165,9 +171,11 @@ def main():
     load_before = os.getloadavg()[0]
     for _ in range(options.repetitions):
         for name in ("absCheck", "procCheck"):
-            times["threads"][name].append(per_element(functions[name], arguments[name], options.elements))
-            times["one"][name].append(per_element(functions[name], arguments[name], options.elements, threads=1))
-            times["c_loop"][name].append(per_element(c_functions[name], arguments[name], options.elements))
+            wall, cores_busy = per_element(functions[name], arguments[name], options.elements)
+            times["threads"][name].append(wall)
+            times["cores"][name].append(cores_busy)
+            times["one"][name].append(per_element(functions[name], arguments[name], options.elements, threads=1)[0])
+            times["c_loop"][name].append(per_element(c_functions[name], arguments[name], options.elements)[0])
             times["scalar"][name].append(per_scalar_call(functions[name], arguments[name]))
         times["one"]["translate"].append(per_translated_sample(codes, out, max(1, options.elements // TRANSLATE_BLOCK)))
         for name, c_time in c_per_call(options.executable).items():
@@ -180,8 +188,8 @@ def main():
           % (options.elements, options.repetitions, cores, load_before, load_after))
     print("| check | Python, default threads | Python, threads=1 | C loop, one thread | default / C "
           "(goal <= %.1fx) | threads=1 / C (goal <= %.1fx) | Python, one call per element "
-          "| C benchmark, per call, cached |" % (THREADS_GOAL, ONE_THREAD_GOAL))
-    print("|---|---|---|---|---|---|---|---|")
+          "| C benchmark, per call, cached | cores busy, default threads |" % (THREADS_GOAL, ONE_THREAD_GOAL))
+    print("|---|---|---|---|---|---|---|---|---|")
     all_met = True
     for name, label in (("absCheck", "check_abs"), ("procCheck", "check_percent")):
         c_loop = median["c_loop"][name]
@@ -189,10 +197,11 @@ def main():
         threads_met = threads_ratio <= THREADS_GOAL if cores >= 2 else None
         one_met = one_ratio <= ONE_THREAD_GOAL
         all_met = all_met and threads_met is not False and one_met
-        print("| %s | %.1f ns | %.1f ns | %.1f ns | %.2fx %s | %.2fx %s | %.0f ns | %.1f ns |" % (
+        print("| %s | %.1f ns | %.1f ns | %.1f ns | %.2fx %s | %.2fx %s | %.0f ns | %.1f ns | %.2f |" % (
             label, median["threads"][name], median["one"][name], c_loop,
             threads_ratio, {True: "met", False: "NOT met", None: "(one core)"}[threads_met],
-            one_ratio, "met" if one_met else "NOT met", median["scalar"][name], median["c"][name]))
+            one_ratio, "met" if one_met else "NOT met", median["scalar"][name], median["c"][name],
+            median["cores"][name]))
     print("\n| translate, %d samples a call | Python with out=, per sample | C, per sample | Python / C |"
           % TRANSLATE_BLOCK)
     print("|---|---|---|---|")
