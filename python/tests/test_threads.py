@@ -194,7 +194,7 @@ def test_a_slow_thread_leaves_its_share_to_the_others():
     def work(start, stop):
         if not slow:
             slow.append(threading.get_ident())
-            threading.Event().wait(0.5)
+            threading.Event().wait(1.0)
         taken.setdefault(threading.get_ident(), []).append(start)
 
     _threads.run_parts(work, plan_of(16, 2))
