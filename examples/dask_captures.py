@@ -11,7 +11,11 @@ The full scale is required: the values, and so every verdict, scale with it.
 Each capture is one task: a worker process reads the file, translates it
 and judges it (captures.process_capture). Only the file's path and the full
 scale travel to the worker; the worker imports tovrak3_math and loads the
-library by itself, the way any process does. The scheduler here is a
+library by itself, the way any process does. Each worker translates and
+judges a capture on all of its cores: the package's array calls cut a large
+capture into parts, one thread per core the worker process may use (their
+threads= default), so one worker per machine keeps every core busy and the
+work of a capture is not waiting on one core. The scheduler here is a
 LocalCluster of worker processes; for a real cluster, pass its scheduler's
 address with --scheduler instead.
 """
@@ -32,6 +36,7 @@ def process_all(paths, full_scale, workers, scheduler=None):
         client = Client(scheduler)
         cluster = None
     else:
+        # One task at a time in a worker: its array calls use the worker's cores themselves.
         cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None)
         client = Client(cluster)
     try:

@@ -7,8 +7,9 @@
     passed, deviations = tm.check_abs(measured_array, reference_array, 0.001)
 
 The checks take scalars or numpy arrays (broadcast as ufuncs do); arrays run
-through compiled loops over the library's own exports. With a NaN or an
-infinity among its inputs a check never passes. The scalar checks need no
+through compiled loops over the library's own exports, large ones on every
+core the process may use (threads=, the same results for any number). With
+a NaN or an infinity among its inputs a check never passes. The scalar checks need no
 numpy; arrays and translate do (pip install "tovrak3_math[arrays]"), and
 without it they raise ImportError saying so. The command line is
 `tovrak3-math` (or `python3 -m tovrak3_math`).

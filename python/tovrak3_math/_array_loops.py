@@ -22,6 +22,7 @@ import sys
 import numpy as np
 
 from ._loader import PACKAGE_DIR, LibraryNotFoundError, library, loops_file_name
+from ._threads import parts, run_parts
 
 # Bytes of a report text in the arrays: the library's text buffer size, which
 # holds every text and its zero byte.
@@ -79,34 +80,77 @@ def loops():
                  _address(loaded.tovrak3Math_povCheckValueAbs), _address(loaded.tovrak3Math_povCheckValueProc))
 
 
+def empty_output(shape, dtype):
+    """A new array for results that will be written in full, its pages not
+    yet mapped in: the call maps each part's pages in with populate_part,
+    on the thread that writes the part. The contents are np.empty's."""
+    return np.empty(shape, dtype=dtype)
+
+
+def populate_part(array, start, stop):
+    """Maps in the pages of elements start to stop of a new C-contiguous
+    array (see new_output) in one call, when they span POPULATE_FROM bytes
+    or more; below that the call costs about what the page faults it saves
+    do. Changes no byte."""
+    size = (stop - start) * array.itemsize
+    if size >= POPULATE_FROM:
+        loops().populate_output(array.ctypes.data + start * array.itemsize, size)
+
+
 def new_output(shape, dtype):
     """A new array for results that will be written in full. A large one is
     memory the process has never touched: its pages are mapped in by one
     call first, not by one page fault each as the results reach them, which
     in a virtual machine can cost as much as the library calls themselves.
     The contents stay as undefined as np.empty's."""
-    array = np.empty(shape, dtype=dtype)
-    if array.nbytes >= POPULATE_FROM:
-        loops().populate_output(array.ctypes.data, array.nbytes)
+    array = empty_output(shape, dtype)
+    populate_part(array, 0, array.size)
     return array
 
 
-def run(loop, export, inputs, outputs):
+def run(loop, export, inputs, outputs, threads=1):
     """Calls `loop` over every block of the broadcast inputs (float64) and the
-    outputs (C-contiguous arrays of the broadcast shape, filled in place)."""
-    if outputs[0].size == 0:
+    outputs (new C-contiguous arrays of the broadcast shape from
+    empty_output, filled in place), on up to `threads` threads, which take
+    consecutive parts of the elements in C order (see _threads.parts); a
+    thread maps in a part's pages of the outputs before writing them.
+    Any error of the arguments is raised here, before a thread starts."""
+    size = outputs[0].size
+    if size == 0:
         return
-    iterator = np.nditer(
-        list(inputs) + list(outputs),
-        flags=["external_loop", "buffered", "growinner", "zerosize_ok"],
-        op_flags=[["readonly"]] * len(inputs) + [["writeonly"]] * len(outputs),
-        op_dtypes=[np.float64] * len(inputs) + [output.dtype for output in outputs],
-        casting="same_kind", order="C", buffersize=BLOCK)
-    with iterator:
-        for block in iterator:
-            # The pointers are plain numbers that keep nothing alive: `block`
-            # holds the arrays (or numpy's buffers) until the call returns.
-            arguments = [export, block[0].shape[0]]
-            for array in block:
-                arguments += (array.ctypes.data, array.strides[0])
-            loop(*arguments)
+    plan = parts(size, threads)
+
+    def iterator_over(start, stop):
+        iterator = np.nditer(
+            list(inputs) + list(outputs),
+            flags=["external_loop", "buffered", "growinner", "zerosize_ok", "ranged"],
+            op_flags=[["readonly"]] * len(inputs) + [["writeonly"]] * len(outputs),
+            op_dtypes=[np.float64] * len(inputs) + [output.dtype for output in outputs],
+            casting="same_kind", order="C", buffersize=BLOCK)
+        iterator.iterrange = (start, stop)
+        return iterator
+
+    # The first part's iterator is made here, so that a shape or a dtype
+    # numpy refuses raises before any thread starts; the other parts'
+    # iterators, the same but for their range, are made as they are taken
+    # (each holds buffers of its own where numpy must cast).
+    first_start, first_stop = plan[1][0]
+    first = iterator_over(first_start, first_stop)
+
+    def work(start, stop):
+        for output in outputs:
+            populate_part(output, start, stop)
+        with first if start == first_start else iterator_over(start, stop) as iterator:
+            for block in iterator:
+                # The pointers are plain numbers that keep nothing alive:
+                # `block` holds the arrays (or numpy's buffers) until the
+                # call returns.
+                arguments = [export, block[0].shape[0]]
+                for array in block:
+                    arguments += (array.ctypes.data, array.strides[0])
+                loop(*arguments)
+
+    try:
+        run_parts(work, plan)
+    finally:
+        first.close()

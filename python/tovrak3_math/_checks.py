@@ -6,7 +6,8 @@ and the results are plain Python bool, float and str; this path needs no
 numpy. Otherwise arrays and array-likes broadcast against each other as
 numpy ufuncs do; the per-element loop is compiled C (see _array_loops) and
 calls the same export of the same loaded library for each element, so every
-element is exactly what the scalar call gives.
+element is exactly what the scalar call gives. Large arrays are cut into
+parts judged by threads side by side (see _threads), with the same results.
 
 What cannot be judged never passes: with a NaN or an infinity among the
 inputs, passed is False, whatever the library's verdict (which for the C
@@ -18,6 +19,7 @@ import math
 
 from . import _numpy
 from ._loader import library
+from ._threads import thread_count
 
 # Numbers that take the one-call path; anything else is an array.
 if _numpy.numpy is None:
@@ -68,7 +70,7 @@ def _operands(function, names, arguments):
     return arrays
 
 
-def check_abs(measured, reference, tolerance):
+def check_abs(measured, reference, tolerance, threads=None):
     """Absolute check at seven significant digits.
 
     Returns (passed, deviation): passed is True when the two values, each
@@ -77,7 +79,14 @@ def check_abs(measured, reference, tolerance):
     is a NaN or an infinity; deviation is the absolute difference of the
     rounded values, as the library gives it (a NaN or an infinity among
     them too). For arrays (numpy needed): a bool array and a float64 array
-    of the broadcast shape."""
+    of the broadcast shape.
+
+    `threads`: for arrays, how many threads judge the elements side by side:
+    None (the default) for every core this process may use, 1 for the
+    calling thread alone. Arrays of fewer than 131,072 elements stay on the
+    calling thread. The results are the same for any number."""
+    if threads is not None:  # None needs no check: the scalar path pays nothing for it
+        threads = thread_count("check_abs", threads)
     if _numbers(measured, reference, tolerance):
         measured, reference, tolerance = float(measured), float(reference), float(tolerance)
         deviation = ctypes.c_double()
@@ -85,19 +94,19 @@ def check_abs(measured, reference, tolerance):
         passed = verdict == 0 and math.isfinite(measured) and math.isfinite(reference) and math.isfinite(tolerance)
         return passed, deviation.value
     inputs = _operands("check_abs", ("measured", "reference", "tolerance"), (measured, reference, tolerance))
-    from ._array_loops import loops, new_output, run
+    from ._array_loops import empty_output, loops, run
     np = _numpy.numpy
     shape = np.broadcast(*inputs).shape
-    passed = new_output(shape, np.bool_)
-    deviation = new_output(shape, np.float64)
+    passed = empty_output(shape, np.bool_)
+    deviation = empty_output(shape, np.float64)
     compiled = loops()
-    run(compiled.check_abs, compiled.check_abs_export, inputs, (passed, deviation))
+    run(compiled.check_abs, compiled.check_abs_export, inputs, (passed, deviation), threads)
     if passed.ndim == 0:
         return bool(passed), float(deviation)
     return passed, deviation
 
 
-def check_percent(norm_value, reference, measured, tolerance):
+def check_percent(norm_value, reference, measured, tolerance, threads=None):
     """Check with a tolerance in percent of `norm_value`, at the resolution of
     the tolerance's two significant digits.
 
@@ -107,7 +116,11 @@ def check_percent(norm_value, reference, measured, tolerance):
     tolerance and of the signed deviation in percent, such as "   1.5" and
     "  -2.0". For arrays (numpy needed): a bool array and two arrays of
     TEXT_DTYPE (byte strings of up to TEXT_WIDTH bytes) of the broadcast
-    shape."""
+    shape.
+
+    `threads`: as for check_abs."""
+    if threads is not None:  # None needs no check: the scalar path pays nothing for it
+        threads = thread_count("check_percent", threads)
     if _numbers(norm_value, reference, measured, tolerance):
         norm_value, reference = float(norm_value), float(reference)
         measured, tolerance = float(measured), float(tolerance)
@@ -120,16 +133,17 @@ def check_percent(norm_value, reference, measured, tolerance):
         return passed, tolerance_text.value.decode("ascii"), deviation_text.value.decode("ascii")
     inputs = _operands("check_percent", ("norm_value", "reference", "measured", "tolerance"),
                        (norm_value, reference, measured, tolerance))
-    from ._array_loops import TEXT_DTYPE, loops, new_output, run
+    from ._array_loops import TEXT_DTYPE, empty_output, loops, run
     np = _numpy.numpy
     shape = np.broadcast(*inputs).shape
     # Each text is one byte string of TEXT_WIDTH bytes: the loop has the
     # library write straight into it.
-    passed = new_output(shape, np.bool_)
-    tolerance_text = new_output(shape, TEXT_DTYPE)
-    deviation_text = new_output(shape, TEXT_DTYPE)
+    passed = empty_output(shape, np.bool_)
+    tolerance_text = empty_output(shape, TEXT_DTYPE)
+    deviation_text = empty_output(shape, TEXT_DTYPE)
     compiled = loops()
-    run(compiled.check_percent, compiled.check_percent_export, inputs, (passed, tolerance_text, deviation_text))
+    run(compiled.check_percent, compiled.check_percent_export, inputs, (passed, tolerance_text, deviation_text),
+        threads)
     if passed.ndim == 0:
         return bool(passed), tolerance_text.item().decode("ascii"), deviation_text.item().decode("ascii")
     return passed, tolerance_text, deviation_text

@@ -3,7 +3,8 @@
 A translation needs no loop of its own: the library's export takes a whole
 block of contiguous code words, so the code words (converted once when they
 are not a contiguous uint16 array) and the results go to it in one ctypes
-call (in pieces its 32-bit count holds). Code words and results are numpy
+call (in pieces its 32-bit count holds), or large arrays in consecutive
+parts that a few threads take side by side (see _threads). Code words and results are numpy
 arrays: without numpy a translation raises ImportError saying so.
 """
 import ctypes
@@ -12,11 +13,16 @@ import numbers
 
 from . import _numpy
 from ._loader import library
+from ._threads import parts, run_parts, thread_count
 
 np = _numpy.numpy
 
 # The export's count is an int32.
 _LARGEST_CALL = 2**31 - 1
+# Code words a thread takes at the least: a translation costs a fraction of
+# a nanosecond a word, so a thread, which costs some 100 to 200 us to start
+# and join, pays off only over a million words or more.
+PART_MIN = 1 << 20
 
 
 @functools.lru_cache(maxsize=None)
@@ -74,10 +80,11 @@ def _first_index(mask):
 
 
 def _results_array(out, shape, result_type):
-    """`out` when it can take the results in place, else a new array."""
+    """`out` when it can take the results in place, else a new array (its
+    pages mapped in part by part, by the threads that write them)."""
     if out is None:
-        from ._array_loops import new_output
-        return new_output(shape, result_type)
+        from ._array_loops import empty_output
+        return empty_output(shape, result_type)
     if not isinstance(out, np.ndarray):
         raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
     if out.dtype != result_type:
@@ -96,7 +103,8 @@ def _full_scale(function, full_scale):
     return float(full_scale)
 
 
-def _translate(function, export, full_scale, codes, out, result_type):
+def _translate(function, export, full_scale, codes, out, result_type, threads):
+    threads = thread_count(function, threads)
     words = code_words(codes, function)
     results = _results_array(out, words.shape, result_type)
     if out is not None and np.shares_memory(results, words):
@@ -104,9 +112,18 @@ def _translate(function, export, full_scale, codes, out, result_type):
     # Both arrays are C-contiguous; `words` and `results`, not the plain
     # addresses, keep the memory alive during the calls.
     words_address, results_address = words.ctypes.data, results.ctypes.data
-    for start in range(0, words.size, _LARGEST_CALL):
-        count = min(words.size - start, _LARGEST_CALL)
-        export(full_scale, words_address + start * words.itemsize, results_address + start * results.itemsize, count)
+
+    def translate_part(start, stop):
+        if out is None:
+            from ._array_loops import populate_part
+            populate_part(results, start, stop)
+        for first in range(start, stop, _LARGEST_CALL):
+            count = min(stop - first, _LARGEST_CALL)
+            export(full_scale, words_address + first * words.itemsize, results_address + first * results.itemsize,
+                   count)
+
+    if words.size:
+        run_parts(translate_part, parts(words.size, threads, PART_MIN))
     return results
 
 
@@ -117,7 +134,7 @@ def _float32(full_scale):
         return np.float32(float(full_scale))
 
 
-def translate(full_scale, codes, out=None):
+def translate(full_scale, codes, out=None, threads=None):
     """Code words (any array-like of whole numbers 0 to 65535) to a numpy
     float64 array of values in the unit of `full_scale`:
     full_scale * (k - 8192) / 8192 with k = code & 0x3FFF, correctly
@@ -126,15 +143,21 @@ def translate(full_scale, codes, out=None):
 
     With `out`, a writeable C-contiguous float64 array of that shape, the
     values are written into it and it is returned; no result array is
-    allocated."""
+    allocated.
+
+    `threads`: how many threads translate the code words side by side: None
+    (the default) for every core this process may use, 1 for the calling
+    thread alone. Fewer than 2,097,152 code words stay on the calling thread.
+    The results are the same for any number."""
     full_scale = _full_scale("translate", full_scale)
     _numpy.required("translate")
-    return _translate("translate", block_exports()[0], full_scale, codes, out, np.float64)
+    return _translate("translate", block_exports()[0], full_scale, codes, out, np.float64, threads)
 
 
-def translate_float(full_scale, codes, out=None):
+def translate_float(full_scale, codes, out=None, threads=None):
     """As translate, in float32: `full_scale` is first rounded to float32 and
     each value rounded once to float32. `out`, when given, is float32."""
     full_scale = _full_scale("translate_float", full_scale)
     _numpy.required("translate_float")
-    return _translate("translate_float", block_exports()[1], float(_float32(full_scale)), codes, out, np.float32)
+    return _translate("translate_float", block_exports()[1], float(_float32(full_scale)), codes, out, np.float32,
+                      threads)
