@@ -176,6 +176,11 @@ int run_check(const Arguments& arguments, Check check) {
     Progress progress("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
 
     std::string text;
+    input.before_waiting([&out, &text] {
+        out.write(text);
+        text.clear();
+        out.push();
+    });
     for (const std::string& column : layout.header) {
         if (&column != &layout.header.front()) {
             text += dialect.delimiter;

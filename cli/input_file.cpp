@@ -28,6 +28,9 @@ InputFile::~InputFile() {
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {
+    if (before_waiting_ && status_.kind != FileKind::regular) {
+        before_waiting_();
+    }
     long long got = read_some(descriptor_, buffer, size);
     if (got < 0) {
         throw Failure(name_ + ": cannot be read: " + error_text(errno));

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "file_system.h"
 
@@ -23,6 +25,10 @@ public:
     // Up to `size` bytes; 0 at the end. Failure when the system refuses.
     std::size_t read(char* buffer, std::size_t size);
 
+    // Called before each read from anything but a plain file, where the read
+    // may wait: the command hands on the results it holds meanwhile.
+    void before_waiting(std::function<void()> action) { before_waiting_ = std::move(action); }
+
     // The name in messages: the path as given, or "<stdin>".
     const std::string& name() const { return name_; }
     const FileStatus& status() const { return status_; }
@@ -35,6 +41,7 @@ private:
     std::string name_;
     FileStatus status_;
     std::uint64_t bytes_read_ = 0;
+    std::function<void()> before_waiting_;
 };
 
 }  // namespace tovrak3_cli

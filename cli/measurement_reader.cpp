@@ -9,7 +9,6 @@ namespace tovrak3_cli {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-constexpr std::size_t kLongestLine = std::size_t{1} << 24;
 
 // The fields of quoted text, character by character, as spreadsheets and
 // Python's csv module read them: a quote opens a field only at its start,
@@ -25,6 +24,7 @@ public:
         if (!std::all_of(line.begin(), line.end(), [this](char character) { return take(character); }) || !take('\n')) {
             return false;
         }
+        ++lines_fed_;
         // The end of the line ends the record unless a quoted field goes on.
         switch (state_) {
             case State::in_field:
@@ -42,13 +42,9 @@ public:
         return true;
     }
     bool complete() const { return state_ == State::start_record; }
-    // The end of the file inside a quoted field: the field ends there.
-    void end_of_data() {
-        if (!complete()) {
-            save();
-            state_ = State::start_record;
-        }
-    }
+    // Which of the lines fed (0 for the first) opened the last quoted field.
+    std::uint64_t quote_line() const { return quote_line_; }
+    std::size_t field_count() const { return fields_.size(); }
     std::vector<std::string>& fields() { return fields_; }
 
 private:
@@ -77,6 +73,7 @@ private:
                     state_ = State::eat_line_break;
                 } else if (character == '"') {
                     state_ = State::in_quoted;
+                    quote_line_ = lines_fed_;
                 } else if (character == delimiter_) {
                     save();
                 } else {
@@ -125,6 +122,8 @@ private:
 
     char delimiter_;
     State state_ = State::start_record;
+    std::uint64_t lines_fed_ = 0;
+    std::uint64_t quote_line_ = 0;
     std::string field_;
     std::vector<std::string> fields_;
 };
@@ -197,7 +196,9 @@ bool is_utf8(std::string_view text, std::size_t& bad) {
 }  // namespace
 
 void append_field(std::string& out, std::string_view field, char delimiter) {
-    bool quote = field.find_first_of(std::string{delimiter, '"', '\n'}) != std::string_view::npos;
+    // A carriage return too: a reader takes a lone one outside quotes for a
+    // line break (or refuses it), so the field would not read back whole.
+    bool quote = field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) != std::string_view::npos;
     if (!quote) {
         out += field;
         return;
@@ -222,20 +223,16 @@ MeasurementReader::MeasurementReader(InputFile& input, Dialect dialect)
     if (line.substr(0, 3) == "\xEF\xBB\xBF") {
         line.remove_prefix(3);
     }
-    while (!line.empty() && line.back() == '\r') {
+    bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) {
         line.remove_suffix(1);
     }
-    if (!line.empty()) {
-        QuotedFields fields(dialect_.delimiter);
-        if (!fields.feed(line)) {
-            fail(1, "a carriage return inside an unquoted field");
-        }
-        fields.end_of_data();
-        header_ = std::move(fields.fields());
-    }
-    if (header_.empty()) {
+    if (line.empty()) {
         fail(1, "no header row naming the columns");
     }
+    Record record;
+    split(line, crlf, record);
+    header_.assign(record.fields.begin(), record.fields.end());
 }
 
 void MeasurementReader::fail(std::uint64_t line, const std::string& reason) const {
@@ -275,8 +272,8 @@ bool MeasurementReader::next_line(std::string_view& line) {
             begin_ = 0;
         }
         if (buffer_.size() - end_ < kBlockBytes) {
-            if (end_ > kLongestLine) {
-                throw Failure(input_.name() + ": a line longer than " + std::to_string(kLongestLine) + " bytes");
+            if (end_ - begin_ > kLongestRecord) {
+                fail(line_number_ + 1, "a line longer than " + std::to_string(kLongestRecord >> 20) + " MiB");
             }
             buffer_.resize(buffer_.size() * 2);
         }
@@ -304,20 +301,28 @@ bool MeasurementReader::next(Record& record) {
             break;
         }
     }
+    split(line, crlf, record);
+    return true;
+}
+
+void MeasurementReader::split(std::string_view line, bool crlf, Record& record) {
     record.line_number = line_number_;
     record.fields.clear();
     if (line.find('"') != std::string_view::npos || line.find('\r') != std::string_view::npos) {
         read_quoted(line, crlf, record);
-        return true;
+        return;
     }
     record.plain = true;
     record.line = line;
     std::size_t start = 0;
     for (;;) {
+        if (record.fields.size() == kMostFields) {
+            fail(record.line_number, "more than " + std::to_string(kMostFields) + " fields");
+        }
         std::size_t cut = line.find(dialect_.delimiter, start);
         if (cut == std::string_view::npos) {
             record.fields.push_back(line.substr(start));
-            return true;
+            return;
         }
         record.fields.push_back(line.substr(start, cut - start));
         start = cut + 1;
@@ -334,17 +339,27 @@ void MeasurementReader::read_quoted(std::string_view line, bool crlf, Record& re
     if (crlf) {
         raw += '\r';
     }
+    std::size_t size = raw.size();
     for (;;) {
         if (!fields.feed(raw)) {
             fail(line_number_, "a carriage return inside an unquoted field");
         }
+        if (fields.field_count() > kMostFields) {
+            fail(record.line_number, "more than " + std::to_string(kMostFields) + " fields");
+        }
         if (fields.complete()) {
             break;
         }
+        // A quote left open would take the rest of the file as one field.
+        std::uint64_t opened = record.line_number + fields.quote_line();
         std::string_view more;
         if (!next_line(more)) {
-            fields.end_of_data();
-            break;
+            fail(opened, "a quoted field opens here and the file ends before its closing quote");
+        }
+        size += more.size() + 1;
+        if (size > kLongestRecord) {
+            fail(opened, "a quoted field opens here and runs on beyond " + std::to_string(kLongestRecord >> 20) +
+                             " MiB without its closing quote");
         }
         check_utf8(more, line_number_);
         raw.assign(more);

@@ -5,6 +5,12 @@
 // delimiter, doubled quotes and line breaks, as spreadsheets write them. The
 // text is UTF-8, with or without a byte order mark. Every failure names the
 // file and the line.
+//
+// Memory stays bounded whatever the file: a record (all its lines) may hold
+// at most kLongestRecord bytes and kMostFields fields. A quoted field still
+// open at the end of the file, or beyond that size, is an error naming the
+// line where its quote opened: a stray quote would otherwise take the rest
+// of the file as one field.
 #ifndef TOVRAK3_CLI_MEASUREMENT_READER_H
 #define TOVRAK3_CLI_MEASUREMENT_READER_H
 
@@ -17,6 +23,9 @@
 #include "input_file.h"
 
 namespace tovrak3_cli {
+
+constexpr std::size_t kLongestRecord = std::size_t{16} << 20;
+constexpr std::size_t kMostFields = std::size_t{1} << 16;
 
 // How a file writes its records: "measured,reference" with decimal points,
 // or the European "measured;reference" with decimal commas.
@@ -51,6 +60,9 @@ private:
     bool next_line(std::string_view& line);
     [[noreturn]] void fail(std::uint64_t line, const std::string& reason) const;
     void check_utf8(std::string_view line, std::uint64_t line_number) const;
+    // The record that begins with `line` (without its line break; `crlf`
+    // when that was "\r\n"), reading further lines while a quote is open.
+    void split(std::string_view line, bool crlf, Record& record);
     void read_quoted(std::string_view line, bool crlf, Record& record);
 
     InputFile& input_;
@@ -65,7 +77,7 @@ private:
 };
 
 // `field` as a CSV writer writes it: in quotes (quotes doubled) when it holds
-// the delimiter, a quote or a line break, as it is otherwise.
+// the delimiter, a quote, a line feed or a carriage return, as it is otherwise.
 void append_field(std::string& out, std::string_view field, char delimiter);
 
 }  // namespace tovrak3_cli
