@@ -213,7 +213,7 @@ void append_field(std::string& out, std::string_view field, char delimiter) {
     out += '"';
 }
 
-MeasurementReader::MeasurementReader(InputFile& input, Dialect dialect)
+MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect)
     : input_(input), dialect_(dialect), buffer_(4 * kBlockBytes) {
     std::string_view line;
     if (!next_line(line)) {

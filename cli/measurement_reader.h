@@ -47,7 +47,7 @@ struct Record {
 class MeasurementReader {
 public:
     // Reads the header; Failure when there is none.
-    MeasurementReader(InputFile& input, Dialect dialect);
+    MeasurementReader(ByteSource& input, Dialect dialect);
 
     const std::vector<std::string>& header() const { return header_; }
 
@@ -65,7 +65,7 @@ private:
     void split(std::string_view line, bool crlf, Record& record);
     void read_quoted(std::string_view line, bool crlf, Record& record);
 
-    InputFile& input_;
+    ByteSource& input_;
     Dialect dialect_;
     std::vector<std::string> header_;
     std::vector<char> buffer_;
