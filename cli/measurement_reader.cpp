@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "failure.h"
 
@@ -214,7 +216,7 @@ void append_field(std::string& out, std::string_view field, char delimiter) {
 }
 
 MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect)
-    : input_(input), dialect_(dialect), buffer_(4 * kBlockBytes) {
+    : input_(input), dialect_(dialect), buffer_(new char[4 * kBlockBytes]), capacity_(4 * kBlockBytes) {
     std::string_view line;
     if (!next_line(line)) {
         fail(1, "no header row naming the columns");
@@ -248,7 +250,7 @@ void MeasurementReader::check_utf8(std::string_view line, std::uint64_t line_num
 
 bool MeasurementReader::next_line(std::string_view& line) {
     for (;;) {
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         const void* found = std::memchr(start, '\n', end_ - begin_);
         if (found != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
@@ -267,17 +269,20 @@ bool MeasurementReader::next_line(std::string_view& line) {
             return true;
         }
         if (begin_ > 0) {
-            std::memmove(buffer_.data(), start, end_ - begin_);
+            std::memmove(buffer_.get(), start, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
         }
-        if (buffer_.size() - end_ < kBlockBytes) {
+        if (capacity_ - end_ < kBlockBytes) {
             if (end_ - begin_ > kLongestRecord) {
                 fail(line_number_ + 1, "a line longer than " + std::to_string(kLongestRecord >> 20) + " MiB");
             }
-            buffer_.resize(buffer_.size() * 2);
+            std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+            std::memcpy(larger.get(), buffer_.get(), end_);
+            buffer_ = std::move(larger);
+            capacity_ *= 2;
         }
-        std::size_t got = input_.read(buffer_.data() + end_, kBlockBytes);
+        std::size_t got = input_.read(buffer_.get() + end_, kBlockBytes);
         if (got == 0) {
             at_end_ = true;
         }

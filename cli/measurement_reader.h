@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,9 @@ private:
     ByteSource& input_;
     Dialect dialect_;
     std::vector<std::string> header_;
-    std::vector<char> buffer_;
+    // Not zeroed: only the bytes read are ever looked at.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
     std::size_t begin_ = 0;  // unread bytes: buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;
