@@ -153,24 +153,34 @@ std::int32_t judge_percent(const Library& library, const double* values, const D
 // What makes one check command: its quantities in the order its function
 // takes them, the columns it adds, and how it judges a row.
 struct CheckKind {
+    struct QuantityKind {
+        const char* name;
+        bool may_be_constant;  // one value for all rows instead of a column
+    };
     const char* command;
     const char* description;
-    std::vector<std::pair<const char*, bool>> quantities;  // name, may be one value for all rows
-    std::vector<const char*> results;
+    std::size_t quantity_count;
+    QuantityKind quantities[4];
+    std::size_t result_count;
+    const char* results[3];
     std::int32_t (*judge)(const Library& library, const double* values, const Dialect& dialect, std::string& out);
 };
 
-const CheckKind kAbsolute = {"check-abs",
-                             "Absolute check of each row of a CSV file; exit 1 when any row fails.",
-                             {{"measured", false}, {"reference", true}, {"tolerance", true}},
-                             {"verdict", "deviation"},
-                             judge_absolute};
+constexpr CheckKind kAbsolute = {"check-abs",
+                                 "Absolute check of each row of a CSV file; exit 1 when any row fails.",
+                                 3,
+                                 {{"measured", false}, {"reference", true}, {"tolerance", true}, {nullptr, false}},
+                                 2,
+                                 {"verdict", "deviation", nullptr},
+                                 judge_absolute};
 
-const CheckKind kPercent = {"check-percent",
-                            "Percent-of-value check of each row of a CSV file; exit 1 when any row fails.",
-                            {{"norm_value", true}, {"reference", true}, {"measured", false}, {"tolerance", true}},
-                            {"verdict", "tolerance_text", "deviation_text"},
-                            judge_percent};
+constexpr CheckKind kPercent = {"check-percent",
+                                "Percent-of-value check of each row of a CSV file; exit 1 when any row fails.",
+                                4,
+                                {{"norm_value", true}, {"reference", true}, {"measured", false}, {"tolerance", true}},
+                                3,
+                                {"verdict", "tolerance_text", "deviation_text"},
+                                judge_percent};
 
 // Writes the rows of the output: the header, and each record's fields as
 // the layout has them (the file's text unchanged where it can be), before
@@ -236,11 +246,12 @@ void read_values(const Record& record, const std::vector<Quantity>& quantities, 
 }
 
 int run_check(const Arguments& arguments, const CheckKind& kind) {
-    std::vector<Quantity> quantities(kind.quantities.size());
+    std::vector<Quantity> quantities(kind.quantity_count);
     for (std::size_t at = 0; at < quantities.size(); ++at) {
-        quantities[at].name = kind.quantities[at].first;
-        quantities[at].may_be_constant = kind.quantities[at].second;
+        quantities[at].name = kind.quantities[at].name;
+        quantities[at].may_be_constant = kind.quantities[at].may_be_constant;
     }
+    const std::vector<const char*> results(kind.results, kind.results + kind.result_count);
     std::string measurements;
     std::string output;
     bool output_given = false;
@@ -269,7 +280,7 @@ int run_check(const Arguments& arguments, const CheckKind& kind) {
     InputFile input(measurements);
     MeasurementReader reader(input, dialect);
     std::size_t width = reader.header().size();
-    Layout layout = lay_out(quantities, kind.results, reader.header(), input.name(), dialect);
+    Layout layout = lay_out(quantities, results, reader.header(), input.name(), dialect);
     OutputFile out(output, {input.status().identity});
     Progress progress("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
     RowWriter writer(layout, dialect);

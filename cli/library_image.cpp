@@ -59,19 +59,19 @@ bool table_fits(const Image& image, std::uint64_t offset, std::uint64_t count, s
 }
 
 std::string elf_damage(const Image& image, const unsigned char* ident) {
-    bool wide = ident[4] == 2;
+    bool elf64 = ident[4] == 2;
     bool big_endian = ident[5] == 2;
     if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2)) {
         return "is a damaged ELF file: unknown class or byte order";
     }
     unsigned char header[64];
-    std::size_t header_size = wide ? 64 : 52;
+    std::size_t header_size = elf64 ? 64 : 52;
     if (!image.read(0, header_size, header)) {
         return beyond("its ELF header needs", header_size, image.size());
     }
     auto field = [&](std::size_t offset32, std::size_t offset64, std::size_t width32, std::size_t width64) {
-        return wide ? number_at(header + offset64, width64, big_endian)
-                    : number_at(header + offset32, width32, big_endian);
+        return elf64 ? number_at(header + offset64, width64, big_endian)
+                     : number_at(header + offset32, width32, big_endian);
     };
     std::uint64_t program_offset = field(0x1C, 0x20, 4, 8);
     std::uint64_t section_offset = field(0x20, 0x28, 4, 8);
@@ -82,15 +82,15 @@ std::string elf_damage(const Image& image, const unsigned char* ident) {
     if (!table_fits(image, program_offset, program_count, program_entry)) {
         return beyond("its program headers need", program_offset + program_count * program_entry, image.size());
     }
-    std::size_t program_size = wide ? 56 : 32;
+    std::size_t program_size = elf64 ? 56 : 32;
     unsigned char entry[64];
     for (std::uint64_t at = 0; at < program_count; ++at) {
         if (program_entry < program_size || !image.read(program_offset + at * program_entry, program_size, entry)) {
             return "is a damaged ELF file: its program headers are too short";
         }
         std::uint64_t type = number_at(entry, 4, big_endian);
-        std::uint64_t offset = wide ? number_at(entry + 8, 8, big_endian) : number_at(entry + 4, 4, big_endian);
-        std::uint64_t size = wide ? number_at(entry + 0x20, 8, big_endian) : number_at(entry + 0x10, 4, big_endian);
+        std::uint64_t offset = elf64 ? number_at(entry + 8, 8, big_endian) : number_at(entry + 4, 4, big_endian);
+        std::uint64_t size = elf64 ? number_at(entry + 0x20, 8, big_endian) : number_at(entry + 0x10, 4, big_endian);
         if (type != 0 && !image.holds(offset, size)) {
             return beyond("its segments need", size <= UINT64_MAX - offset ? offset + size : 0, image.size());
         }
@@ -101,15 +101,15 @@ std::string elf_damage(const Image& image, const unsigned char* ident) {
     if (!table_fits(image, section_offset, section_count, section_entry)) {
         return beyond("its section headers need", section_offset + section_count * section_entry, image.size());
     }
-    std::size_t section_size = wide ? 64 : 40;
+    std::size_t section_size = elf64 ? 64 : 40;
     for (std::uint64_t at = 0; at < section_count; ++at) {
         if (section_entry < section_size || !image.read(section_offset + at * section_entry, section_size, entry)) {
             return "is a damaged ELF file: its section headers are too short";
         }
         constexpr std::uint64_t kNoBits = 8;  // a section that takes no room in the file
         std::uint64_t type = number_at(entry + 4, 4, big_endian);
-        std::uint64_t offset = wide ? number_at(entry + 0x18, 8, big_endian) : number_at(entry + 0x10, 4, big_endian);
-        std::uint64_t size = wide ? number_at(entry + 0x20, 8, big_endian) : number_at(entry + 0x14, 4, big_endian);
+        std::uint64_t offset = elf64 ? number_at(entry + 0x18, 8, big_endian) : number_at(entry + 0x10, 4, big_endian);
+        std::uint64_t size = elf64 ? number_at(entry + 0x20, 8, big_endian) : number_at(entry + 0x14, 4, big_endian);
         if (type != 0 && type != kNoBits && !image.holds(offset, size)) {
             return beyond("its sections need", size <= UINT64_MAX - offset ? offset + size : 0, image.size());
         }
