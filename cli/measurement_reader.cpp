@@ -237,6 +237,13 @@ MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect)
     header_.assign(record.fields.begin(), record.fields.end());
 }
 
+MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect, std::uint64_t lines_before)
+    : input_(input),
+      dialect_(dialect),
+      buffer_(new char[4 * kBlockBytes]),
+      capacity_(4 * kBlockBytes),
+      line_number_(lines_before) {}
+
 void MeasurementReader::fail(std::uint64_t line, const std::string& reason) const {
     throw Failure(input_.name() + ":" + std::to_string(line) + ": " + reason);
 }
@@ -273,10 +280,10 @@ bool MeasurementReader::next_line(std::string_view& line) {
             end_ -= begin_;
             begin_ = 0;
         }
+        if (end_ > kLongestRecord) {
+            fail(line_number_ + 1, "a line longer than " + std::to_string(kLongestRecord >> 20) + " MiB");
+        }
         if (capacity_ - end_ < kBlockBytes) {
-            if (end_ - begin_ > kLongestRecord) {
-                fail(line_number_ + 1, "a line longer than " + std::to_string(kLongestRecord >> 20) + " MiB");
-            }
             std::unique_ptr<char[]> larger(new char[2 * capacity_]);
             std::memcpy(larger.get(), buffer_.get(), end_);
             buffer_ = std::move(larger);

@@ -49,6 +49,9 @@ class MeasurementReader {
 public:
     // Reads the header; Failure when there is none.
     MeasurementReader(ByteSource& input, Dialect dialect);
+    // Reads records only: a block of a file cut at record boundaries, whose
+    // first line is line `lines_before` + 1 of the file.
+    MeasurementReader(ByteSource& input, Dialect dialect, std::uint64_t lines_before);
 
     const std::vector<std::string>& header() const { return header_; }
 

@@ -35,6 +35,8 @@ def seeds():
     files = csv_files()
     # The reader: dialect, piece size, the file.
     yield "fuzz_csv_reader", [dialect + bytes([n % 7 + 1, 0]) + data for n, (dialect, data) in enumerate(files)]
+    # The boundaries: dialect and number of blocks, the file.
+    yield "fuzz_record_boundaries", [bytes([dialect[0] + 3 * (n % 9)]) + data for n, (dialect, data) in enumerate(files)]
     # The round trip: its fields, "," ending a field and "\n" a record.
     yield "fuzz_csv_round_trip", [dialect + data.replace(b",", b"\x01").replace(b"\n", b"\x02")
                                   for dialect, data in files]

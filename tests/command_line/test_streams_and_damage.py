@@ -106,6 +106,8 @@ UNCLOSED = {
     # A stray quote in a big file: stopped at the record limit, in bounded memory.
     "beyond the record limit": ("n,measured,reference,tolerance\n0,1,1,0\n\"1,1,1,0\n" + rows(1_100_000), ":3:",
                                 "beyond 16 MiB"),
+    "a line beyond the record limit": ("n,measured,reference,tolerance\n0,1,1,0\n1,1,1," + "0" * (17 << 20) + "\n",
+                                       ":3:", "a line longer than 16 MiB"),
     "too many fields": ("n,measured,reference,tolerance\n0,1,1,0\n" + "," * 70000 + "\n", ":3:",
                         "more than 65536 fields"),
     "too many quoted fields": ("n,measured,reference,tolerance\n0,1,1,0\n\"\"" + ",\"\"" * 70000 + "\n", ":3:",
