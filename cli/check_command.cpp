@@ -1,17 +1,22 @@
 // check-abs and check-percent: each row of a CSV file of measurements judged
 // by the library, written out with its verdict and results.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "block_pipeline.h"
 #include "commands.h"
 #include "dialect_options.h"
 #include "failure.h"
 #include "input_file.h"
 #include "library_loader.h"
 #include "measurement_reader.h"
+#include "memory_source.h"
 #include "number_field.h"
 #include "number_text.h"
 #include "options.h"
@@ -245,6 +250,112 @@ void read_values(const Record& record, const std::vector<Quantity>& quantities, 
     }
 }
 
+// What every job shares to check a record: read-only once the header is read.
+struct RowCheck {
+    const CheckKind& kind;
+    const Library& library;
+    const std::vector<Quantity>& quantities;
+    const Dialect& dialect;
+    const std::string& name;  // of the input, in messages
+    std::size_t width;        // fields a record has
+};
+
+// One record checked and written into `out` with its results; its verdict
+// (0 pass). Failure, with nothing written, for a record that cannot be.
+std::int32_t check_record(const RowCheck& check, const Record& record, RowWriter& writer, std::vector<double>& values,
+                          std::string& out) {
+    if (record.fields.size() != check.width) {
+        throw Failure(check.name + ":" + std::to_string(record.line_number) + ": " +
+                      std::to_string(record.fields.size()) + " fields, the header names " +
+                      std::to_string(check.width));
+    }
+    read_values(record, check.quantities, check.dialect, check.name, values);
+    writer.fields(record, out);
+    return check.kind.judge(check.library, values.data(), check.dialect, out);
+}
+
+// The greatest --jobs: more threads than that only wait for one another.
+constexpr unsigned kMostJobs = 256;
+
+unsigned jobs_of(const std::string& text, bool given) {
+    if (!given) {
+        return std::min(usable_processors(), kMostJobs);
+    }
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, jobs);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || jobs < 1 || jobs > kMostJobs) {
+        throw Failure("argument -j/--jobs: " + quoted(text) + " is not a number of jobs from 1 to " +
+                      std::to_string(kMostJobs));
+    }
+    return jobs;
+}
+
+// The records checked on `jobs` threads in blocks, written in order: the
+// same bytes, summary and first failure as one thread gives.
+int run_check_in_blocks(const RowCheck& check, InputFile& input, const std::string& output,
+                        std::vector<Quantity>& quantities, const std::vector<const char*>& results, unsigned jobs) {
+    const Dialect& dialect = check.dialect;
+    RowCheck shared = check;
+    std::unique_ptr<Layout> layout;
+    std::unique_ptr<OutputFile> out;
+    std::unique_ptr<Progress> progress;
+    std::uint64_t rows = 0;
+    std::uint64_t failed = 0;
+    auto start = [&](Block& block) {
+        MemorySource source(block.text, block.text.size(), input.name());
+        MeasurementReader reader(source, dialect);
+        shared.width = reader.header().size();
+        layout = std::make_unique<Layout>(lay_out(quantities, results, reader.header(), input.name(), dialect));
+        out = std::make_unique<OutputFile>(output, std::vector<FileIdentity>{input.status().identity});
+        progress =
+            std::make_unique<Progress>("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
+        std::string header;
+        RowWriter(*layout, dialect).header(header);
+        out->write(header);
+    };
+    auto check_block = [&](Block& block) {
+        MemorySource source(block.text, block.text.size(), input.name());
+        std::unique_ptr<MeasurementReader> reader =
+            block.first ? std::make_unique<MeasurementReader>(source, dialect)
+                        : std::make_unique<MeasurementReader>(source, dialect, block.lines_before);
+        RowWriter writer(*layout, dialect);
+        std::vector<double> values(quantities.size());
+        Record record;
+        while (reader->next(record)) {
+            block.failed += check_record(shared, record, writer, values, block.out) != 0 ? 1 : 0;
+            ++block.rows;
+        }
+    };
+    auto write = [&](Block& block) {
+        if (out) {
+            out->write(block.out);
+            rows += block.rows;
+            failed += block.failed;
+            progress->update(block.bytes_read, rows);
+        }
+        if (block.has_failure) {
+            throw Failure(block.failure);
+        }
+    };
+    // As one thread does: results go on while the input may keep them waiting.
+    bool input_may_wait = input.status().kind != FileKind::regular;
+    auto idle = [&out, input_may_wait] {
+        if (out && input_may_wait) {
+            out->push();
+        }
+    };
+    check_in_blocks(input, dialect.delimiter, jobs, start, check_block, write, idle);
+    if (rows == 0) {
+        throw Failure(input.name() + ": no rows to check below the header");
+    }
+    progress->finish();
+    out->commit();
+    (void)std::fprintf(stderr, "%llu rows, %llu failed\n", static_cast<unsigned long long>(rows),
+                       static_cast<unsigned long long>(failed));
+    return failed > 0 ? kExitFailed : kExitDone;
+}
+
 int run_check(const Arguments& arguments, const CheckKind& kind) {
     std::vector<Quantity> quantities(kind.quantity_count);
     for (std::size_t at = 0; at < quantities.size(); ++at) {
@@ -270,16 +381,25 @@ int run_check(const Arguments& arguments, const CheckKind& kind) {
             command_line.exclusive(std::string(option + "-column").c_str(), std::string(option).c_str());
         }
     }
+    std::string jobs_text;
+    bool jobs_given = false;
+    command_line.text("-j", "--jobs", "N", &jobs_text, &jobs_given,
+                      "check on N threads, the output unchanged (default: the processors this process may use)");
     dialect_options.add_to(command_line);
     if (!command_line.parse(arguments)) {
         return kExitDone;
     }
     Dialect dialect = dialect_options.dialect();
+    unsigned jobs = blocks_run_in_parallel() ? jobs_of(jobs_text, jobs_given) : 1;
     Library library = load_library();
 
     InputFile input(measurements);
+    if (jobs > 1) {
+        RowCheck check{kind, library, quantities, dialect, input.name(), 0};
+        return run_check_in_blocks(check, input, output, quantities, results, jobs);
+    }
     MeasurementReader reader(input, dialect);
-    std::size_t width = reader.header().size();
+    RowCheck check{kind, library, quantities, dialect, input.name(), reader.header().size()};
     Layout layout = lay_out(quantities, results, reader.header(), input.name(), dialect);
     OutputFile out(output, {input.status().identity});
     Progress progress("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
@@ -297,13 +417,7 @@ int run_check(const Arguments& arguments, const CheckKind& kind) {
     std::uint64_t rows = 0;
     std::uint64_t failed = 0;
     while (reader.next(record)) {
-        if (record.fields.size() != width) {
-            throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " +
-                          std::to_string(record.fields.size()) + " fields, the header names " + std::to_string(width));
-        }
-        read_values(record, quantities, dialect, input.name(), values);
-        writer.fields(record, text);
-        failed += kind.judge(library, values.data(), dialect, text) != 0 ? 1 : 0;
+        failed += check_record(check, record, writer, values, text) != 0 ? 1 : 0;
         ++rows;
         if (text.size() >= (std::size_t{1} << 16)) {
             out.write(text);

@@ -4,6 +4,10 @@
 
 #include "failure.h"
 
+#if !defined(_WIN32)
+#include <poll.h>
+#endif
+
 namespace tovrak3_cli {
 
 InputFile::InputFile(const std::string& path) {
@@ -37,6 +41,16 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
     }
     bytes_read_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
+}
+
+bool InputFile::wait_readable(int milliseconds) const {
+#if defined(_WIN32)
+    (void)milliseconds;
+    return true;
+#else
+    pollfd wanted{descriptor_, POLLIN, 0};
+    return poll(&wanted, 1, milliseconds) != 0;
+#endif
 }
 
 }  // namespace tovrak3_cli

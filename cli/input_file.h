@@ -45,6 +45,10 @@ public:
     // may wait: the command hands on the results it holds meanwhile.
     void before_waiting(std::function<void()> action) { before_waiting_ = std::move(action); }
 
+    // Whether bytes (or the end) can be read without waiting, waiting up to
+    // `milliseconds` for them; true where the system cannot tell.
+    bool wait_readable(int milliseconds) const;
+
     // The name in messages: the path as given, or "<stdin>".
     const std::string& name() const override { return name_; }
     const FileStatus& status() const { return status_; }

@@ -12,6 +12,8 @@
 #include "measurement_reader.h"
 #include "memory_source.h"
 
+using tovrak3_cli::MemorySource;
+
 namespace {
 
 struct Reading {

@@ -11,6 +11,8 @@
 #include "measurement_reader.h"
 #include "memory_source.h"
 
+using tovrak3_cli::MemorySource;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     const auto choice = input.take<uint8_t>();

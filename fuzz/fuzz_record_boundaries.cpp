@@ -10,6 +10,8 @@
 #include "fuzz_input.h"
 #include "measurement_reader.h"
 #include "memory_source.h"
+
+using tovrak3_cli::MemorySource;
 #include "record_boundaries.h"
 
 namespace {
