@@ -1,5 +1,6 @@
 #include "block_pipeline.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -208,7 +209,7 @@ private:
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this] { return stopping_ || queue_.size() < 2 * jobs_; });
+                changed_.wait(lock, [this] { return stopping_ || queue_.size() < std::size_t{2} * jobs_; });
                 if (stopping_) {
                     return;
                 }
@@ -241,13 +242,16 @@ private:
         for (;;) {
             Slot* slot = nullptr;
             changed_.wait(lock, [this, &slot] {
-                for (auto& queued : queue_) {
-                    if (!queued->taken) {
-                        slot = queued.get();
-                        return true;
-                    }
+                if (stopping_) {
+                    return true;
                 }
-                return stopping_ || ended_;
+                auto untaken = std::find_if(queue_.begin(), queue_.end(),
+                                            [](const std::unique_ptr<Slot>& queued) { return !queued->taken; });
+                if (untaken != queue_.end()) {
+                    slot = untaken->get();
+                    return true;
+                }
+                return ended_;
             });
             if (slot == nullptr) {
                 return;
