@@ -11,6 +11,10 @@
 #if !defined(_WIN32)
 #include <sched.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -22,7 +26,7 @@
 namespace tovrak3_cli {
 namespace {
 
-constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+constexpr std::size_t kReadBytes = std::size_t{1} << 18;
 
 // Cuts the input into blocks of whole records.
 class BlockCutter {
@@ -295,6 +299,15 @@ private:
 void check_in_blocks(InputFile& input, char delimiter, unsigned jobs, const std::function<void(Block&)>& start,
                      const std::function<void(Block&)>& check, const std::function<void(Block&)>& write,
                      const std::function<void()>& idle) {
+#if defined(__GLIBC__)
+    // Blocks of a few MiB come and go by the hundred: from the heap, kept
+    // once freed, instead of mapped and unmapped each time, which costs a
+    // page fault for every 4 KiB of every block (twice the time of the
+    // checks themselves, in a virtual machine). The memory kept is what
+    // the blocks in flight need anyway.
+    (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(4 * kLongestRecord));
+    (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(8 * kLongestRecord));
+#endif
     Pipeline pipeline(input, delimiter, jobs);
     pipeline.run(start, check, write, idle);
 }

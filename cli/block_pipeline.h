@@ -1,7 +1,7 @@
 // A CSV file checked on several threads, its results written in input order.
 //
 // One thread reads the input and cuts it into blocks of whole records at the
-// boundaries RecordBoundaries finds (a regular file in blocks of 1 MiB, a
+// boundaries RecordBoundaries finds (a regular file in blocks of 256 KiB, a
 // pipe at whatever each read brings, so that a slow writer's rows are
 // checked as they come); `jobs` threads check blocks; the calling thread
 // writes each block's results in order. At most two blocks a job are in

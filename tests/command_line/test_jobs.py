@@ -6,7 +6,7 @@ import pytest
 
 from conftest import run_program as run
 
-BLOCK = 1 << 20  # what the program reads of a file at a time
+BLOCK = 1 << 18  # what the program reads of a file at a time
 JOBS = [2, 3, 8]
 
 
