@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
+#include <utility>
 
 #include "failure.h"
 #include "measurement_reader.h"
@@ -98,12 +100,24 @@ private:
     const std::atomic<bool>* stopping_ = nullptr;
 };
 
+// What a job's failure is, as the program's own thread would report it:
+// no exception leaves a job's thread.
+void fail_block(Block& block, std::exception_ptr caught) {
+    block.has_failure = true;
+    try {
+        std::rethrow_exception(std::move(caught));
+    } catch (const std::bad_alloc&) {
+        block.failure = "out of memory";
+    } catch (const std::exception& failure) {
+        block.failure = failure.what();
+    }
+}
+
 void check_caught(const std::function<void(Block&)>& check, Block& block) {
     try {
         check(block);
-    } catch (const Failure& failure) {
-        block.has_failure = true;
-        block.failure = failure.what();
+    } catch (const std::exception&) {
+        fail_block(block, std::current_exception());
     }
 }
 
@@ -202,9 +216,8 @@ private:
     bool read_caught(Block& block) {
         try {
             return cutter_.next(block);
-        } catch (const Failure& failure) {
-            block.has_failure = true;
-            block.failure = failure.what();
+        } catch (const std::exception&) {
+            fail_block(block, std::current_exception());
             return true;
         }
     }
