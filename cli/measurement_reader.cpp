@@ -234,6 +234,9 @@ MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect)
     }
     Record record;
     split(line, crlf, record);
+    if (record.fields.empty()) {
+        fail(1, "no header row naming the columns");
+    }
     header_.assign(record.fields.begin(), record.fields.end());
 }
 
@@ -309,12 +312,15 @@ bool MeasurementReader::next(Record& record) {
         if (crlf) {
             line.remove_suffix(1);
         }
-        if (!line.empty()) {
-            break;
+        if (line.empty()) {
+            continue;
+        }
+        // A line of carriage returns alone is as blank as an empty one.
+        split(line, crlf, record);
+        if (!record.fields.empty()) {
+            return true;
         }
     }
-    split(line, crlf, record);
-    return true;
 }
 
 void MeasurementReader::split(std::string_view line, bool crlf, Record& record) {

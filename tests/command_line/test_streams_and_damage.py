@@ -173,3 +173,12 @@ def test_a_library_file_cut_short_is_named_not_a_crash(tmp_path, library_host_fi
         status, out, err = run(*argv, env=env)
         assert (status, out) == (2, ""), err
         assert_one_line_naming(err, str(cut), "is cut short or damaged: %d bytes" % size)
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+def test_a_line_of_carriage_returns_is_a_blank_line(tmp_path, jobs):
+    path = tmp_path / "m.csv"
+    path.write_bytes(b"measured,reference,tolerance\r\n1,1,0\r\n\r\r\n\r\r\r\n1.5,1,0.1\r\n")
+    status, out, err = run("check-abs", path, "-j", jobs, text=False)
+    assert (status, err) == (1, b"2 rows, 1 failed\n")
+    assert out == b"measured,reference,tolerance,verdict,deviation\n1,1,0,pass,0.0\n1.5,1,0.1,fail,0.5\n"
