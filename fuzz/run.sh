@@ -23,7 +23,8 @@ for target in "${targets[@]}"; do
         seed_dirs=("$seeds/$target")
     fi
     status=0
-    "$build/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" "${seed_dirs[@]}" \
+    "$build/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/" \
+        "$corpus" "${seed_dirs[@]}" \
         >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "$target: ${runs:-?} inputs in ${seconds}s, exit status $status"
