@@ -10,7 +10,8 @@ program (bench/cli_yardstick.cpp: a plain C++ loop with std::from_chars and
 std::to_chars). In the same run, interleaved:
   - the yardstick over a CSV of ROWS measurements (name, measured, reference,
     tolerance: readings of 17 digits, drawn with a fixed seed), into a file;
-  - `tovrak3-math check-abs` over the same file, into a file;
+  - `tovrak3-math check-abs` over the same file, into a file, with one job
+    (-j 1) and with two (-j 2), and `check-percent` likewise;
   - `tovrak3-math translate` of a capture of CAPTURE_MIB MiB to .npy.
 Each child's wall time and peak resident memory (as GNU time reports it, of
 the program alone) are printed. Goals: check-abs takes at most 1.5 times the
@@ -95,11 +96,17 @@ def main():
         # so this process stays small.
         subprocess.run([sys.executable, __file__, "--write-data", measurements, str(options.rows), capture,
                         str(options.capture_mib)], check=True)
-        runs = {"yardstick": [], "check-abs": [], "translate": []}
+        checks = [(command, jobs) for command in ("check-abs", "check-percent") for jobs in (1, 2)]
+        runs = {"yardstick": []}
+        runs.update(("%s -j%d" % check, []) for check in checks)
+        runs["translate"] = []
         for _ in range(options.repetitions):
             runs["yardstick"].append(child([options.yardstick, library, measurements, os.path.join(folder, "y.csv")]))
-            runs["check-abs"].append(child([options.program, "check-abs", measurements,
-                                            "-o", os.path.join(folder, "v.csv")], environment))
+            for command, jobs in checks:
+                extra = ["--norm-value", "10"] if command == "check-percent" else []
+                runs["%s -j%d" % (command, jobs)].append(child(
+                    [options.program, command, measurements, "-j", str(jobs), "-o", os.path.join(folder, "v.csv")]
+                    + extra, environment))
             runs["translate"].append(child([options.program, "translate", capture, "--full-scale", "10",
                                             "-o", os.path.join(folder, "volts.npy")], environment))
             os.unlink(os.path.join(folder, "volts.npy"))
@@ -110,20 +117,26 @@ def main():
                 failures.append("%s exited with %s: %s" % (name, statuses, results[0][3].strip()))
         print("input: %d rows, %d bytes of CSV; capture of %d MiB; %d repetitions, interleaved"
               % (options.rows, os.path.getsize(measurements), options.capture_mib, options.repetitions))
-        print("%-10s %10s %10s %10s %12s %14s" % ("run", "median s", "min s", "max s", "median CPU s", "peak RSS MB"))
+        print("%-18s %10s %10s %10s %12s %14s" % ("run", "median s", "min s", "max s", "median CPU s", "peak RSS MB"))
         for name, results in runs.items():
             times = [result[0] for result in results]
             peak = max(result[1] for result in results)
-            print("%-10s %10.3f %10.3f %10.3f %12.3f %14.1f" % (name, statistics.median(times), min(times), max(times),
+            print("%-18s %10.3f %10.3f %10.3f %12.3f %14.1f" % (name, statistics.median(times), min(times), max(times),
                                                               statistics.median(r[4] for r in results), peak / 1e6))
             if name != "yardstick" and peak > MEMORY_GOAL_BYTES:
                 failures.append("%s peaked at %.1f MB" % (name, peak / 1e6))
-        ratio = statistics.median(r[0] for r in runs["check-abs"]) / statistics.median(r[0] for r in runs["yardstick"])
-        best = min(r[0] for r in runs["check-abs"]) / min(r[0] for r in runs["yardstick"])
-        processor = statistics.median(r[4] for r in runs["check-abs"]) / statistics.median(
-            r[4] for r in runs["yardstick"])
+        def median(name, field=0):
+            return statistics.median(r[field] for r in runs[name])
+
+        ratio = median("check-abs -j1") / median("yardstick")
+        best = min(r[0] for r in runs["check-abs -j1"]) / min(r[0] for r in runs["yardstick"])
+        processor = median("check-abs -j1", 4) / median("yardstick", 4)
         print("check-abs / yardstick: %.2fx (goal <= %.1fx); fastest runs %.2fx; processor time %.2fx"
               % (ratio, TIME_GOAL_RATIO, best, processor))
+        for command in ("check-abs", "check-percent"):
+            print("%s -j 2: %.2fx the yardstick's time, %.2fx as fast as -j 1"
+                  % (command, median(command + " -j2") / median("yardstick"),
+                     median(command + " -j1") / median(command + " -j2")))
         print("load average (1 minute) at the end: %.1f" % os.getloadavg()[0])
         if ratio > TIME_GOAL_RATIO and not options.smoke:
             failures.append("check-abs took %.2f times the yardstick's time" % ratio)

@@ -1,17 +1,22 @@
 // check-abs and check-percent: each row of a CSV file of measurements judged
 // by the library, written out with its verdict and results.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "block_pipeline.h"
 #include "commands.h"
 #include "dialect_options.h"
 #include "failure.h"
 #include "input_file.h"
 #include "library_loader.h"
 #include "measurement_reader.h"
+#include "memory_source.h"
 #include "number_field.h"
 #include "number_text.h"
 #include "options.h"
@@ -20,8 +25,6 @@
 
 namespace tovrak3_cli {
 namespace {
-
-enum class Check { absolute, percent };
 
 // A quantity the check takes: read from a column, or one value for all rows.
 struct Quantity {
@@ -118,36 +121,253 @@ void append_decimal_comma_text(std::string& out, const char* text, char decimal_
     }
 }
 
-int run_check(const Arguments& arguments, Check check) {
-    const char* command = check == Check::absolute ? "check-abs" : "check-percent";
-    std::vector<Quantity> quantities;
-    auto add_quantity = [&quantities](const char* name, bool may_be_constant) {
-        quantities.emplace_back();
-        quantities.back().name = name;
-        quantities.back().may_be_constant = may_be_constant;
+// The absolute check of one row's values (measured, reference, tolerance):
+// its results after a delimiter each, and the line's end.
+std::int32_t judge_absolute(const Library& library, const double* values, const Dialect& dialect, std::string& out) {
+    double deviation = 0;
+    std::int32_t verdict = library.povCheckValueAbs(values[0], values[1], values[2], &deviation);
+    // The row's end in one piece: one append instead of five, on the path
+    // every row of a big file takes.
+    char row_end[number_text_capacity + 8];  // ",pass," or ",fail,", the deviation and "\n"
+    char* end = row_end;
+    *end++ = dialect.delimiter;
+    end = std::copy_n(verdict == 0 ? "pass" : "fail", 4, end);
+    *end++ = dialect.delimiter;
+    end += format_number(deviation, dialect.decimal_mark, end);
+    *end++ = '\n';
+    out.append(row_end, static_cast<std::size_t>(end - row_end));
+    return verdict;
+}
+
+// The percent-of-value check (norm value, reference, measured, tolerance).
+std::int32_t judge_percent(const Library& library, const double* values, const Dialect& dialect, std::string& out) {
+    char tolerance_text[32];
+    char deviation_text[32];
+    std::int32_t verdict =
+        library.povCheckValueProc(values[0], values[1], values[2], values[3], tolerance_text, deviation_text);
+    out += dialect.delimiter;
+    out += verdict == 0 ? "pass" : "fail";
+    out += dialect.delimiter;
+    append_decimal_comma_text(out, tolerance_text, dialect.decimal_mark);
+    out += dialect.delimiter;
+    append_decimal_comma_text(out, deviation_text, dialect.decimal_mark);
+    out += '\n';
+    return verdict;
+}
+
+// What makes one check command: its quantities in the order its function
+// takes them, the columns it adds, and how it judges a row.
+struct CheckKind {
+    struct QuantityKind {
+        const char* name;
+        bool may_be_constant;  // one value for all rows instead of a column
     };
-    // In the order the check's function takes them.
-    if (check == Check::absolute) {
-        add_quantity("measured", false);
-        add_quantity("reference", true);
-        add_quantity("tolerance", true);
-    } else {
-        add_quantity("norm_value", true);
-        add_quantity("reference", true);
-        add_quantity("measured", false);
-        add_quantity("tolerance", true);
+    const char* command;
+    const char* description;
+    std::size_t quantity_count;
+    QuantityKind quantities[4];
+    std::size_t result_count;
+    const char* results[3];
+    std::int32_t (*judge)(const Library& library, const double* values, const Dialect& dialect, std::string& out);
+};
+
+constexpr CheckKind kAbsolute = {"check-abs",
+                                 "Absolute check of each row of a CSV file; exit 1 when any row fails.",
+                                 3,
+                                 {{"measured", false}, {"reference", true}, {"tolerance", true}, {nullptr, false}},
+                                 2,
+                                 {"verdict", "deviation", nullptr},
+                                 judge_absolute};
+
+constexpr CheckKind kPercent = {"check-percent",
+                                "Percent-of-value check of each row of a CSV file; exit 1 when any row fails.",
+                                4,
+                                {{"norm_value", true}, {"reference", true}, {"measured", false}, {"tolerance", true}},
+                                3,
+                                {"verdict", "tolerance_text", "deviation_text"},
+                                judge_percent};
+
+// Writes the rows of the output: the header, and each record's fields as
+// the layout has them (the file's text unchanged where it can be), before
+// the check's results.
+class RowWriter {
+public:
+    RowWriter(const Layout& layout, const Dialect& dialect) : layout_(layout), dialect_(dialect) {}
+
+    void header(std::string& out) const {
+        for (std::size_t at = 0; at < layout_.header.size(); ++at) {
+            if (at > 0) {
+                out += dialect_.delimiter;
+            }
+            append_field(out, layout_.header[at], dialect_.delimiter);
+        }
+        out += '\n';
     }
-    std::vector<const char*> results = check == Check::absolute
-                                           ? std::vector<const char*>{"verdict", "deviation"}
-                                           : std::vector<const char*>{"verdict", "tolerance_text", "deviation_text"};
+
+    // The record's columns, without the line's end.
+    void fields(const Record& record, std::string& out) {
+        if (record.plain && layout_.replaced.empty()) {
+            out += record.line;
+        } else {
+            fields_.assign(record.fields.begin(), record.fields.end());
+            for (const auto& replacement : layout_.replaced) {
+                fields_[replacement.first] = replacement.second;
+            }
+            for (std::size_t at = 0; at < fields_.size(); ++at) {
+                if (at > 0) {
+                    out += dialect_.delimiter;
+                }
+                append_field(out, fields_[at], dialect_.delimiter);
+            }
+        }
+        out += layout_.added;
+    }
+
+private:
+    const Layout& layout_;
+    Dialect dialect_;
+    std::vector<std::string_view> fields_;
+};
+
+// The values of one record's quantities; Failure naming the line and
+// column of the first field that is no number.
+void read_values(const Record& record, const std::vector<Quantity>& quantities, const Dialect& dialect,
+                 const std::string& name, std::vector<double>& values) {
+    for (std::size_t at = 0; at < quantities.size(); ++at) {
+        const Quantity& quantity = quantities[at];
+        if (quantity.constant_given) {
+            values[at] = quantity.constant;
+            continue;
+        }
+        std::string_view field = record.fields[quantity.index];
+        // parse_number on the path every field takes; read_number, which
+        // tells why a field is no number, only for the message.
+        if (!parse_number(field, dialect.decimal_mark, values[at])) {
+            const char* problem = read_number(field, dialect.decimal_mark, values[at]);
+            throw Failure(name + ":" + std::to_string(record.line_number) + ": " + quoted(field) + " in column " +
+                          quoted(quantity.column) + " " + problem);
+        }
+    }
+}
+
+// What every job shares to check a record: read-only once the header is read.
+struct RowCheck {
+    const CheckKind& kind;
+    const Library& library;
+    const std::vector<Quantity>& quantities;
+    const Dialect& dialect;
+    const std::string& name;  // of the input, in messages
+    std::size_t width;        // fields a record has
+};
+
+// One record checked and written into `out` with its results; its verdict
+// (0 pass). Failure, with nothing written, for a record that cannot be.
+std::int32_t check_record(const RowCheck& check, const Record& record, RowWriter& writer, std::vector<double>& values,
+                          std::string& out) {
+    if (record.fields.size() != check.width) {
+        throw Failure(check.name + ":" + std::to_string(record.line_number) + ": " +
+                      std::to_string(record.fields.size()) + " fields, the header names " +
+                      std::to_string(check.width));
+    }
+    read_values(record, check.quantities, check.dialect, check.name, values);
+    writer.fields(record, out);
+    return check.kind.judge(check.library, values.data(), check.dialect, out);
+}
+
+// The greatest --jobs: more threads than that only wait for one another.
+constexpr unsigned kMostJobs = 256;
+
+unsigned jobs_of(const std::string& text, bool given) {
+    if (!given) {
+        return std::min(usable_processors(), kMostJobs);
+    }
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, jobs);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || jobs < 1 || jobs > kMostJobs) {
+        throw Failure("argument -j/--jobs: " + quoted(text) + " is not a number of jobs from 1 to " +
+                      std::to_string(kMostJobs));
+    }
+    return jobs;
+}
+
+// The records checked on `jobs` threads in blocks, written in order: the
+// same bytes, summary and first failure as one thread gives.
+int run_check_in_blocks(const RowCheck& check, InputFile& input, const std::string& output,
+                        std::vector<Quantity>& quantities, const std::vector<const char*>& results, unsigned jobs) {
+    const Dialect& dialect = check.dialect;
+    RowCheck shared = check;
+    std::unique_ptr<Layout> layout;
+    std::unique_ptr<OutputFile> out;
+    std::unique_ptr<Progress> progress;
+    std::uint64_t rows = 0;
+    std::uint64_t failed = 0;
+    auto start = [&](Block& block) {
+        MemorySource source(block.text, block.text.size(), input.name());
+        MeasurementReader reader(source, dialect);
+        shared.width = reader.header().size();
+        layout = std::make_unique<Layout>(lay_out(quantities, results, reader.header(), input.name(), dialect));
+        out = std::make_unique<OutputFile>(output, std::vector<FileIdentity>{input.status().identity});
+        progress =
+            std::make_unique<Progress>("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
+        std::string header;
+        RowWriter(*layout, dialect).header(header);
+        out->write(header);
+    };
+    auto check_block = [&](Block& block) {
+        MemorySource source(block.text, block.text.size(), input.name());
+        std::unique_ptr<MeasurementReader> reader =
+            block.first ? std::make_unique<MeasurementReader>(source, dialect)
+                        : std::make_unique<MeasurementReader>(source, dialect, block.lines_before);
+        RowWriter writer(*layout, dialect);
+        std::vector<double> values(quantities.size());
+        Record record;
+        while (reader->next(record)) {
+            block.failed += check_record(shared, record, writer, values, block.out) != 0 ? 1 : 0;
+            ++block.rows;
+        }
+    };
+    auto write = [&](Block& block) {
+        if (out) {
+            out->write(block.out);
+            rows += block.rows;
+            failed += block.failed;
+            progress->update(block.bytes_read, rows);
+        }
+        if (block.has_failure) {
+            throw Failure(block.failure);
+        }
+    };
+    // As one thread does: results go on while the input may keep them waiting.
+    bool input_may_wait = input.status().kind != FileKind::regular;
+    auto idle = [&out, input_may_wait] {
+        if (out && input_may_wait) {
+            out->push();
+        }
+    };
+    check_in_blocks(input, dialect.delimiter, jobs, start, check_block, write, idle);
+    if (rows == 0) {
+        throw Failure(input.name() + ": no rows to check below the header");
+    }
+    progress->finish();
+    out->commit();
+    (void)std::fprintf(stderr, "%llu rows, %llu failed\n", static_cast<unsigned long long>(rows),
+                       static_cast<unsigned long long>(failed));
+    return failed > 0 ? kExitFailed : kExitDone;
+}
+
+int run_check(const Arguments& arguments, const CheckKind& kind) {
+    std::vector<Quantity> quantities(kind.quantity_count);
+    for (std::size_t at = 0; at < quantities.size(); ++at) {
+        quantities[at].name = kind.quantities[at].name;
+        quantities[at].may_be_constant = kind.quantities[at].may_be_constant;
+    }
+    const std::vector<const char*> results(kind.results, kind.results + kind.result_count);
     std::string measurements;
     std::string output;
     bool output_given = false;
     DialectOptions dialect_options;
-    const char* description = check == Check::absolute
-                                  ? "Absolute check of each row of a CSV file; exit 1 when any row fails."
-                                  : "Percent-of-value check of each row of a CSV file; exit 1 when any row fails.";
-    CommandLine command_line(std::string("tovrak3-math ") + command, description);
+    CommandLine command_line(std::string("tovrak3-math ") + kind.command, kind.description);
     command_line.positional("measurements", &measurements, "CSV file with a header row (- for stdin)");
     command_line.text("-o", "--output", "FILE", &output, &output_given,
                       "CSV file: the input columns and each row's verdict and results (default or -: stdout)");
@@ -161,101 +381,44 @@ int run_check(const Arguments& arguments, Check check) {
             command_line.exclusive(std::string(option + "-column").c_str(), std::string(option).c_str());
         }
     }
+    std::string jobs_text;
+    bool jobs_given = false;
+    command_line.text("-j", "--jobs", "N", &jobs_text, &jobs_given,
+                      "check on N threads, the output unchanged (default: the processors this process may use)");
     dialect_options.add_to(command_line);
     if (!command_line.parse(arguments)) {
         return kExitDone;
     }
     Dialect dialect = dialect_options.dialect();
+    unsigned jobs = blocks_run_in_parallel() ? jobs_of(jobs_text, jobs_given) : 1;
     Library library = load_library();
 
     InputFile input(measurements);
+    if (jobs > 1) {
+        RowCheck check{kind, library, quantities, dialect, input.name(), 0};
+        return run_check_in_blocks(check, input, output, quantities, results, jobs);
+    }
     MeasurementReader reader(input, dialect);
-    const std::vector<std::string>& header = reader.header();
-    Layout layout = lay_out(quantities, results, header, input.name(), dialect);
+    RowCheck check{kind, library, quantities, dialect, input.name(), reader.header().size()};
+    Layout layout = lay_out(quantities, results, reader.header(), input.name(), dialect);
     OutputFile out(output, {input.status().identity});
     Progress progress("rows", input.status().kind == FileKind::regular ? input.status().size : 0);
+    RowWriter writer(layout, dialect);
 
     std::string text;
-    for (const std::string& column : layout.header) {
-        if (&column != &layout.header.front()) {
-            text += dialect.delimiter;
-        }
-        append_field(text, column, dialect.delimiter);
-    }
-    text += '\n';
-
-    std::size_t width = header.size();
+    input.before_waiting([&out, &text] {
+        out.write(text);
+        text.clear();
+        out.push();
+    });
+    writer.header(text);
     std::vector<double> values(quantities.size());
-    std::vector<std::string_view> fields;
     Record record;
     std::uint64_t rows = 0;
     std::uint64_t failed = 0;
-    char tolerance_text[32];
-    char deviation_text[32];
-    char row_end[number_text_capacity + 8];  // ",pass," or ",fail,", the deviation and "\n"
     while (reader.next(record)) {
-        if (record.fields.size() != width) {
-            throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " +
-                          std::to_string(record.fields.size()) + " fields, the header names " + std::to_string(width));
-        }
-        for (std::size_t at = 0; at < quantities.size(); ++at) {
-            const Quantity& quantity = quantities[at];
-            if (quantity.constant_given) {
-                values[at] = quantity.constant;
-                continue;
-            }
-            std::string_view field = record.fields[quantity.index];
-            // parse_number on the path every field takes; read_number, which
-            // tells why a field is no number, only for the message.
-            if (!parse_number(field, dialect.decimal_mark, values[at])) {
-                const char* problem = read_number(field, dialect.decimal_mark, values[at]);
-                throw Failure(input.name() + ":" + std::to_string(record.line_number) + ": " + quoted(field) +
-                              " in column " + quoted(quantity.column) + " " + problem);
-            }
-        }
-        if (record.plain && layout.replaced.empty()) {
-            text += record.line;
-        } else {
-            fields.assign(record.fields.begin(), record.fields.end());
-            for (const auto& replacement : layout.replaced) {
-                fields[replacement.first] = replacement.second;
-            }
-            for (std::size_t at = 0; at < fields.size(); ++at) {
-                if (at > 0) {
-                    text += dialect.delimiter;
-                }
-                append_field(text, fields[at], dialect.delimiter);
-            }
-        }
-        if (!layout.added.empty()) {
-            text += layout.added;
-        }
-        std::int32_t verdict;
-        if (check == Check::absolute) {
-            double deviation = 0;
-            verdict = library.povCheckValueAbs(values[0], values[1], values[2], &deviation);
-            // The row's end in one piece: one append instead of five, on the
-            // path every row of a big file takes.
-            char* end = row_end;
-            *end++ = dialect.delimiter;
-            end = std::copy_n(verdict == 0 ? "pass" : "fail", 4, end);
-            *end++ = dialect.delimiter;
-            end += format_number(deviation, dialect.decimal_mark, end);
-            *end++ = '\n';
-            text.append(row_end, static_cast<std::size_t>(end - row_end));
-        } else {
-            text += dialect.delimiter;
-            verdict =
-                library.povCheckValueProc(values[0], values[1], values[2], values[3], tolerance_text, deviation_text);
-            text += verdict == 0 ? "pass" : "fail";
-            text += dialect.delimiter;
-            append_decimal_comma_text(text, tolerance_text, dialect.decimal_mark);
-            text += dialect.delimiter;
-            append_decimal_comma_text(text, deviation_text, dialect.decimal_mark);
-            text += '\n';
-        }
+        failed += check_record(check, record, writer, values, text) != 0 ? 1 : 0;
         ++rows;
-        failed += verdict != 0 ? 1 : 0;
         if (text.size() >= (std::size_t{1} << 16)) {
             out.write(text);
             text.clear();
@@ -275,7 +438,7 @@ int run_check(const Arguments& arguments, Check check) {
 
 }  // namespace
 
-int run_check_abs(const Arguments& arguments) { return run_check(arguments, Check::absolute); }
-int run_check_percent(const Arguments& arguments) { return run_check(arguments, Check::percent); }
+int run_check_abs(const Arguments& arguments) { return run_check(arguments, kAbsolute); }
+int run_check_percent(const Arguments& arguments) { return run_check(arguments, kPercent); }
 
 }  // namespace tovrak3_cli

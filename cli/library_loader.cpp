@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "file_system.h"
+#include "library_image.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -178,6 +179,10 @@ Library::~Library() {
 
 Library Library::open(const std::string& path) {
     if (is_file(path)) {
+        std::string damage = image_damage(path);
+        if (!damage.empty()) {
+            throw LibraryError(path + ": " + damage);
+        }
         return load_as(path, absolute_path(path));
     }
     if (has_folder(path)) {

@@ -4,27 +4,20 @@
 #ifndef TOVRAK3_CLI_LIBRARY_LOADER_H
 #define TOVRAK3_CLI_LIBRARY_LOADER_H
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tovrak3_math.h"
+
 namespace tovrak3_cli {
 
-// The exports' signatures, as the public header declares them.
-#if defined(_WIN32)
-#define TOVRAK3_CLI_CALL __cdecl
-#else
-#define TOVRAK3_CLI_CALL
-#endif
-using TranslateFunction = void(TOVRAK3_CLI_CALL*)(double fullScale, const std::uint16_t* codes, double* results,
-                                                  std::int32_t count);
-using TranslateFloatFunction = void(TOVRAK3_CLI_CALL*)(float fullScale, const std::uint16_t* codes, float* results,
-                                                       std::int32_t count);
-using CheckAbsFunction = std::int32_t(TOVRAK3_CLI_CALL*)(double measured, double reference, double tolerance,
-                                                         double* deviationOut);
-using CheckProcFunction = std::int32_t(TOVRAK3_CLI_CALL*)(double normValue, double reference, double measured,
-                                                          double tolerance, char* toleranceText, char* deviationText);
+// The exports' signatures, from the public header. The program never links
+// the library: decltype names the types without referring to the functions.
+using TranslateFunction = decltype(&tovrak3Math_translateResults);
+using TranslateFloatFunction = decltype(&tovrak3Math_translateResultsFloat);
+using CheckAbsFunction = decltype(&tovrak3Math_povCheckValueAbs);
+using CheckProcFunction = decltype(&tovrak3Math_povCheckValueProc);
 
 // Why no library could be loaded: one line naming each file tried and the
 // loader's reason, without a line break.

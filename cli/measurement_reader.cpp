@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "failure.h"
 
@@ -9,7 +11,6 @@ namespace tovrak3_cli {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-constexpr std::size_t kLongestLine = std::size_t{1} << 24;
 
 // The fields of quoted text, character by character, as spreadsheets and
 // Python's csv module read them: a quote opens a field only at its start,
@@ -25,6 +26,7 @@ public:
         if (!std::all_of(line.begin(), line.end(), [this](char character) { return take(character); }) || !take('\n')) {
             return false;
         }
+        ++lines_fed_;
         // The end of the line ends the record unless a quoted field goes on.
         switch (state_) {
             case State::in_field:
@@ -42,13 +44,9 @@ public:
         return true;
     }
     bool complete() const { return state_ == State::start_record; }
-    // The end of the file inside a quoted field: the field ends there.
-    void end_of_data() {
-        if (!complete()) {
-            save();
-            state_ = State::start_record;
-        }
-    }
+    // Which of the lines fed (0 for the first) opened the last quoted field.
+    std::uint64_t quote_line() const { return quote_line_; }
+    std::size_t field_count() const { return fields_.size(); }
     std::vector<std::string>& fields() { return fields_; }
 
 private:
@@ -77,6 +75,7 @@ private:
                     state_ = State::eat_line_break;
                 } else if (character == '"') {
                     state_ = State::in_quoted;
+                    quote_line_ = lines_fed_;
                 } else if (character == delimiter_) {
                     save();
                 } else {
@@ -125,6 +124,8 @@ private:
 
     char delimiter_;
     State state_ = State::start_record;
+    std::uint64_t lines_fed_ = 0;
+    std::uint64_t quote_line_ = 0;
     std::string field_;
     std::vector<std::string> fields_;
 };
@@ -197,7 +198,9 @@ bool is_utf8(std::string_view text, std::size_t& bad) {
 }  // namespace
 
 void append_field(std::string& out, std::string_view field, char delimiter) {
-    bool quote = field.find_first_of(std::string{delimiter, '"', '\n'}) != std::string_view::npos;
+    // A carriage return too: a reader takes a lone one outside quotes for a
+    // line break (or refuses it), so the field would not read back whole.
+    bool quote = field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) != std::string_view::npos;
     if (!quote) {
         out += field;
         return;
@@ -212,8 +215,8 @@ void append_field(std::string& out, std::string_view field, char delimiter) {
     out += '"';
 }
 
-MeasurementReader::MeasurementReader(InputFile& input, Dialect dialect)
-    : input_(input), dialect_(dialect), buffer_(4 * kBlockBytes) {
+MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect)
+    : input_(input), dialect_(dialect), buffer_(new char[4 * kBlockBytes]), capacity_(4 * kBlockBytes) {
     std::string_view line;
     if (!next_line(line)) {
         fail(1, "no header row naming the columns");
@@ -222,21 +225,27 @@ MeasurementReader::MeasurementReader(InputFile& input, Dialect dialect)
     if (line.substr(0, 3) == "\xEF\xBB\xBF") {
         line.remove_prefix(3);
     }
-    while (!line.empty() && line.back() == '\r') {
+    bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) {
         line.remove_suffix(1);
     }
-    if (!line.empty()) {
-        QuotedFields fields(dialect_.delimiter);
-        if (!fields.feed(line)) {
-            fail(1, "a carriage return inside an unquoted field");
-        }
-        fields.end_of_data();
-        header_ = std::move(fields.fields());
-    }
-    if (header_.empty()) {
+    if (line.empty()) {
         fail(1, "no header row naming the columns");
     }
+    Record record;
+    split(line, crlf, record);
+    if (record.fields.empty()) {
+        fail(1, "no header row naming the columns");
+    }
+    header_.assign(record.fields.begin(), record.fields.end());
 }
+
+MeasurementReader::MeasurementReader(ByteSource& input, Dialect dialect, std::uint64_t lines_before)
+    : input_(input),
+      dialect_(dialect),
+      buffer_(new char[4 * kBlockBytes]),
+      capacity_(4 * kBlockBytes),
+      line_number_(lines_before) {}
 
 void MeasurementReader::fail(std::uint64_t line, const std::string& reason) const {
     throw Failure(input_.name() + ":" + std::to_string(line) + ": " + reason);
@@ -251,7 +260,7 @@ void MeasurementReader::check_utf8(std::string_view line, std::uint64_t line_num
 
 bool MeasurementReader::next_line(std::string_view& line) {
     for (;;) {
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         const void* found = std::memchr(start, '\n', end_ - begin_);
         if (found != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
@@ -270,17 +279,20 @@ bool MeasurementReader::next_line(std::string_view& line) {
             return true;
         }
         if (begin_ > 0) {
-            std::memmove(buffer_.data(), start, end_ - begin_);
+            std::memmove(buffer_.get(), start, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
         }
-        if (buffer_.size() - end_ < kBlockBytes) {
-            if (end_ > kLongestLine) {
-                throw Failure(input_.name() + ": a line longer than " + std::to_string(kLongestLine) + " bytes");
-            }
-            buffer_.resize(buffer_.size() * 2);
+        if (end_ > kLongestRecord) {
+            fail(line_number_ + 1, "a line longer than " + std::to_string(kLongestRecord >> 20) + " MiB");
         }
-        std::size_t got = input_.read(buffer_.data() + end_, kBlockBytes);
+        if (capacity_ - end_ < kBlockBytes) {
+            std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+            std::memcpy(larger.get(), buffer_.get(), end_);
+            buffer_ = std::move(larger);
+            capacity_ *= 2;
+        }
+        std::size_t got = input_.read(buffer_.get() + end_, kBlockBytes);
         if (got == 0) {
             at_end_ = true;
         }
@@ -300,24 +312,35 @@ bool MeasurementReader::next(Record& record) {
         if (crlf) {
             line.remove_suffix(1);
         }
-        if (!line.empty()) {
-            break;
+        if (line.empty()) {
+            continue;
+        }
+        // A line of carriage returns alone is as blank as an empty one.
+        split(line, crlf, record);
+        if (!record.fields.empty()) {
+            return true;
         }
     }
+}
+
+void MeasurementReader::split(std::string_view line, bool crlf, Record& record) {
     record.line_number = line_number_;
     record.fields.clear();
     if (line.find('"') != std::string_view::npos || line.find('\r') != std::string_view::npos) {
         read_quoted(line, crlf, record);
-        return true;
+        return;
     }
     record.plain = true;
     record.line = line;
     std::size_t start = 0;
     for (;;) {
+        if (record.fields.size() == kMostFields) {
+            fail(record.line_number, "more than " + std::to_string(kMostFields) + " fields");
+        }
         std::size_t cut = line.find(dialect_.delimiter, start);
         if (cut == std::string_view::npos) {
             record.fields.push_back(line.substr(start));
-            return true;
+            return;
         }
         record.fields.push_back(line.substr(start, cut - start));
         start = cut + 1;
@@ -334,17 +357,27 @@ void MeasurementReader::read_quoted(std::string_view line, bool crlf, Record& re
     if (crlf) {
         raw += '\r';
     }
+    std::size_t size = raw.size();
     for (;;) {
         if (!fields.feed(raw)) {
             fail(line_number_, "a carriage return inside an unquoted field");
         }
+        if (fields.field_count() > kMostFields) {
+            fail(record.line_number, "more than " + std::to_string(kMostFields) + " fields");
+        }
         if (fields.complete()) {
             break;
         }
+        // A quote left open would take the rest of the file as one field.
+        std::uint64_t opened = record.line_number + fields.quote_line();
         std::string_view more;
         if (!next_line(more)) {
-            fields.end_of_data();
-            break;
+            fail(opened, "a quoted field opens here and the file ends before its closing quote");
+        }
+        size += more.size() + 1;
+        if (size > kLongestRecord) {
+            fail(opened, "a quoted field opens here and runs on beyond " + std::to_string(kLongestRecord >> 20) +
+                             " MiB without its closing quote");
         }
         check_utf8(more, line_number_);
         raw.assign(more);

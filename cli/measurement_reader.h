@@ -5,11 +5,18 @@
 // delimiter, doubled quotes and line breaks, as spreadsheets write them. The
 // text is UTF-8, with or without a byte order mark. Every failure names the
 // file and the line.
+//
+// Memory stays bounded whatever the file: a record (all its lines) may hold
+// at most kLongestRecord bytes and kMostFields fields. A quoted field still
+// open at the end of the file, or beyond that size, is an error naming the
+// line where its quote opened: a stray quote would otherwise take the rest
+// of the file as one field.
 #ifndef TOVRAK3_CLI_MEASUREMENT_READER_H
 #define TOVRAK3_CLI_MEASUREMENT_READER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +24,9 @@
 #include "input_file.h"
 
 namespace tovrak3_cli {
+
+constexpr std::size_t kLongestRecord = std::size_t{16} << 20;
+constexpr std::size_t kMostFields = std::size_t{1} << 16;
 
 // How a file writes its records: "measured,reference" with decimal points,
 // or the European "measured;reference" with decimal commas.
@@ -38,7 +48,10 @@ struct Record {
 class MeasurementReader {
 public:
     // Reads the header; Failure when there is none.
-    MeasurementReader(InputFile& input, Dialect dialect);
+    MeasurementReader(ByteSource& input, Dialect dialect);
+    // Reads records only: a block of a file cut at record boundaries, whose
+    // first line is line `lines_before` + 1 of the file.
+    MeasurementReader(ByteSource& input, Dialect dialect, std::uint64_t lines_before);
 
     const std::vector<std::string>& header() const { return header_; }
 
@@ -51,12 +64,17 @@ private:
     bool next_line(std::string_view& line);
     [[noreturn]] void fail(std::uint64_t line, const std::string& reason) const;
     void check_utf8(std::string_view line, std::uint64_t line_number) const;
+    // The record that begins with `line` (without its line break; `crlf`
+    // when that was "\r\n"), reading further lines while a quote is open.
+    void split(std::string_view line, bool crlf, Record& record);
     void read_quoted(std::string_view line, bool crlf, Record& record);
 
-    InputFile& input_;
+    ByteSource& input_;
     Dialect dialect_;
     std::vector<std::string> header_;
-    std::vector<char> buffer_;
+    // Not zeroed: only the bytes read are ever looked at.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
     std::size_t begin_ = 0;  // unread bytes: buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;
@@ -65,7 +83,7 @@ private:
 };
 
 // `field` as a CSV writer writes it: in quotes (quotes doubled) when it holds
-// the delimiter, a quote or a line break, as it is otherwise.
+// the delimiter, a quote, a line feed or a carriage return, as it is otherwise.
 void append_field(std::string& out, std::string_view field, char delimiter);
 
 }  // namespace tovrak3_cli

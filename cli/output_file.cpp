@@ -47,7 +47,8 @@ void clear_pending() {}
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path, const std::vector<FileIdentity>& inputs) : buffer_(kBufferBytes) {
+OutputFile::OutputFile(const std::string& path, const std::vector<FileIdentity>& inputs, bool rewrites_start)
+    : buffer_(kBufferBytes) {
     to_stdout_ = path.empty() || path == kStandardStream;
     name_ = to_stdout_ ? "<stdout>" : path;
     FileStatus status;
@@ -74,7 +75,13 @@ OutputFile::OutputFile(const std::string& path, const std::vector<FileIdentity>&
         if (!to_stdout_ && !may_write(target_)) {
             throw Failure(name_ + ": cannot be written: permission denied");
         }
-        descriptor_ = create_anonymous_temporary();
+        streams_ = !rewrites_start;
+        if (streams_ && to_stdout_) {
+            descriptor_ = standard_output();
+            owns_descriptor_ = false;
+            return;
+        }
+        descriptor_ = streams_ ? open_for_writing(target_) : create_anonymous_temporary();
         if (descriptor_ < 0) {
             fail(errno);
         }
@@ -102,18 +109,30 @@ OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::fail(int error) const { throw Failure(name_ + ": cannot be written: " + error_text(error)); }
 
-void OutputFile::flush(const char* more, std::size_t size) {
-    if (!write_all(descriptor_, buffer_.data(), used_)) {
-        fail(errno);
+void OutputFile::write_out(int destination, const char* data, std::size_t size) const {
+    if (!write_all(destination, data, size)) {
+        int error = errno;
+        if (to_stdout_ && error == EPIPE) {
+            throw StdoutClosed{};
+        }
+        fail(error);
     }
+}
+
+void OutputFile::flush(const char* more, std::size_t size) {
+    write_out(descriptor_, buffer_.data(), used_);
     used_ = 0;
     if (size >= buffer_.size()) {
-        if (!write_all(descriptor_, more, size)) {
-            fail(errno);
-        }
+        write_out(descriptor_, more, size);
     } else if (size > 0) {
         std::memcpy(buffer_.data(), more, size);
         used_ = size;
+    }
+}
+
+void OutputFile::push() {
+    if (streams_ && used_ > 0) {
+        flush(nullptr, 0);
     }
 }
 
@@ -136,18 +155,16 @@ void OutputFile::copy_through(int destination) {
         if (got == 0) {
             return;
         }
-        if (!write_all(destination, buffer_.data(), static_cast<std::size_t>(got))) {
-            int error = errno;
-            if (to_stdout_ && error == EPIPE) {
-                throw StdoutClosed{};
-            }
-            fail(error);
-        }
+        write_out(destination, buffer_.data(), static_cast<std::size_t>(got));
     }
 }
 
 void OutputFile::commit() {
     flush(nullptr, 0);
+    if (streams_) {
+        discard();
+        return;
+    }
     if (replaces_) {
         if (!sync_file(descriptor_)) {
             fail(errno);
@@ -187,7 +204,9 @@ void OutputFile::commit() {
 
 void OutputFile::discard() {
     if (descriptor_ >= 0) {
-        close_file(descriptor_);
+        if (owns_descriptor_) {
+            close_file(descriptor_);
+        }
         descriptor_ = -1;
     }
     if (!temporary_.empty()) {

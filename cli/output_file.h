@@ -1,12 +1,14 @@
 // Where a command writes: whole, or not at all.
 //
-// The results go into a temporary file first. Only when the command has
-// finished does that file take the place of the output:
-//  - a plain file (or a new one) is replaced by renaming the temporary file
-//    over it, which keeps the old file's mode (and owner, where allowed);
-//  - anything else - a device, a FIFO, "-" for stdout - is written through:
-//    the finished results are copied into it, it is never replaced;
-//  - a symbolic link is followed to the file it names.
+// A plain file (or a new one) gets the results whole or not at all: they go
+// into a temporary file beside it, which takes its place by a rename once the
+// command has finished, keeping the old file's mode (and owner, where
+// allowed). Anything else - a device, a FIFO, "-" for stdout, whatever stdout
+// is - is a stream: it gets the results as they come, as from any filter, and
+// a command that fails midway leaves what it has written so far. Only a
+// command that rewrites its first bytes at the end (a .npy header) writes a
+// stream through a temporary file, copied out at the end. A symbolic link is
+// followed to the file it names.
 // An output that is one of the inputs, a folder, or a file that may not be
 // written is refused before anything is written. A file without any write
 // permission bit counts as read-only for root as well, though the kernel
@@ -29,7 +31,8 @@ public:
     // `path`: a file, or "-" (or empty) for stdout; `inputs`: the files the
     // command reads, which the output may not be. Failure "PATH: cannot be
     // written: REASON" when refused.
-    OutputFile(const std::string& path, const std::vector<FileIdentity>& inputs);
+    // `rewrites_start`: write_at_start() will be called.
+    OutputFile(const std::string& path, const std::vector<FileIdentity>& inputs, bool rewrites_start = false);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     // Without commit(): the results are dropped, the output stays as it was.
@@ -45,6 +48,11 @@ public:
     }
     void write(std::string_view text) { write(text.data(), text.size()); }
 
+    // Hands what is buffered to a stream (nothing for a file written whole):
+    // called before the command waits for more input, so that a pipe's
+    // reader sees each result as soon as it is known.
+    void push();
+
     // Overwrites the first bytes of the results (a header whose content is
     // known only at the end).
     void write_at_start(const char* data, std::size_t size);
@@ -59,6 +67,7 @@ private:
     void flush(const char* more, std::size_t size);
     [[noreturn]] void fail(int error) const;
     void copy_through(int destination);
+    void write_out(int destination, const char* data, std::size_t size) const;
     void discard();
 
     std::string name_;
@@ -66,7 +75,9 @@ private:
     std::string temporary_;  // the named temporary file that replaces the target
     bool to_stdout_ = false;
     bool replaces_ = false;
+    bool streams_ = false;  // writes straight into the output
     int descriptor_ = -1;
+    bool owns_descriptor_ = true;
     unsigned mode_ = 0;
     bool keeps_owner_ = false;
     unsigned owner_ = 0;

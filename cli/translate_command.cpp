@@ -1,9 +1,11 @@
 // translate: a raw capture of little-endian 16-bit code words into values,
 // as CSV (code,value) or as a .npy array.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,36 @@ void write_rows(OutputFile& out, const std::uint16_t* codes, const Value* values
     out.write(text);
 }
 
+// A full scale whose results the output's type cannot hold - one beyond its
+// range, or one that rounds to zero in binary32 - would give inf, nan or
+// zeros for every code: refused before anything is read. The library's own
+// results for the extreme codes (minus full scale, one step below it) show it.
+void refuse_full_scale_beyond_range(const Library& library, double full_scale, bool float32) {
+    const std::uint16_t extremes[] = {0x0000, 0x3FFF};
+    bool finite = true;
+    bool vanishes = false;
+    if (float32) {
+        float full_scale32 = static_cast<float>(full_scale);
+        float results[2];
+        library.translateResultsFloat(full_scale32, extremes, results, 2);
+        finite = std::isfinite(results[0]) && std::isfinite(results[1]);
+        vanishes = full_scale32 == 0 && full_scale != 0;
+    } else {
+        double results[2];
+        library.translateResults(full_scale, extremes, results, 2);
+        finite = std::isfinite(results[0]) && std::isfinite(results[1]);
+    }
+    if (finite && !vanishes) {
+        return;
+    }
+    char text[number_text_capacity];
+    std::string value(text, format_number(full_scale, '.', text));
+    const char* type = float32 ? "binary32 (--float32)" : "binary64";
+    throw Failure("argument --full-scale: " + value +
+                  (vanishes ? std::string(" rounds to zero in ") + type
+                            : std::string(" gives results beyond the range of ") + type));
+}
+
 }  // namespace
 
 int run_translate(const Arguments& arguments) {
@@ -91,11 +123,13 @@ int run_translate(const Arguments& arguments) {
     }
     Dialect dialect = dialect_options.dialect();
     Library library = load_library();
+    refuse_full_scale_beyond_range(library, full_scale, float32);
 
     InputFile input(capture);
     bool as_npy = output != kStandardStream && ends_with(output, ".npy");
     const char* descr = float32 ? "<f4" : "<f8";
-    OutputFile out(output, {input.status().identity});
+    OutputFile out(output, {input.status().identity}, as_npy);
+    input.before_waiting([&out] { out.push(); });
     Progress progress("code words", input.status().kind == FileKind::regular ? input.status().size : 0);
     if (as_npy) {
         out.write(npy_header(descr, 0));

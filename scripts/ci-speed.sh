@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # CI for speed, briefly: the benchmarks build and run once (their ratios are
 # measured with `cmake --workflow --preset bench` on a quiet machine, not
-# here), the callgrind program makes its calls, every fuzz target runs for
-# 20 seconds against the reference, and the command line runs over big
-# inputs within its memory bound.
+# here), the callgrind program makes its calls, every fuzz target (the
+# library's exports, the command line's readers) runs for 20 seconds, and the
+# command line runs over big inputs within its memory bound.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh example speed
