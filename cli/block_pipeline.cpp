@@ -10,7 +10,13 @@
 #include "measurement_reader.h"
 #include "record_boundaries.h"
 
-#if !defined(_WIN32)
+// mingw-w64's run-time and WebAssembly have no std::thread: one thread
+// checks the blocks there.
+#if defined(_WIN32) || defined(__wasi__)
+#define TOVRAK3_CLI_ONE_THREAD 1
+#endif
+
+#if !defined(TOVRAK3_CLI_ONE_THREAD)
 #include <sched.h>
 
 #if defined(__GLIBC__)
@@ -123,7 +129,7 @@ void check_caught(const std::function<void(Block&)>& check, Block& block) {
 
 }  // namespace
 
-#if defined(_WIN32)
+#if defined(TOVRAK3_CLI_ONE_THREAD)
 bool blocks_run_in_parallel() { return false; }
 unsigned usable_processors() { return 1; }
 

@@ -65,6 +65,7 @@ if(NOT TOVRAK3_MATH_FAST_FLOAT_INCLUDE)
 endif()
 file(COPY "${TOVRAK3_MATH_FAST_FLOAT_INCLUDE}/fast_float" DESTINATION "${CMAKE_CURRENT_BINARY_DIR}/third_party")
 set(tovrak3_review_sources
+    cli/block_pipeline.cpp
     cli/check_command.cpp
     cli/translate_command.cpp
     cli/options.cpp
@@ -73,11 +74,12 @@ set(tovrak3_review_sources
     cli/measurement_reader.cpp
     cli/number_field.cpp
     cli/number_text.cpp
+    cli/record_boundaries.cpp
     cli/npy.cpp
     web/module/review_module.cpp)
 list(TRANSFORM tovrak3_review_sources PREPEND "${PROJECT_SOURCE_DIR}/")
 add_executable(tovrak3_review ${tovrak3_review_sources})
-target_include_directories(tovrak3_review PRIVATE "${PROJECT_SOURCE_DIR}/cli")
+target_include_directories(tovrak3_review PRIVATE "${PROJECT_SOURCE_DIR}/cli" "${PROJECT_SOURCE_DIR}/include")
 target_include_directories(tovrak3_review SYSTEM PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/third_party")
 tovrak3_math_numeric_flags(tovrak3_review)
 tovrak3_math_reproducible_compile(tovrak3_review)

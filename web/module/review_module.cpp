@@ -76,7 +76,10 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
     return count;
 }
 
-OutputFile::OutputFile(const std::string& path, const std::vector<FileIdentity>& /*inputs*/)
+// The bytes are in memory: never a wait.
+bool InputFile::wait_readable(int /*milliseconds*/) const { return true; }
+
+OutputFile::OutputFile(const std::string& path, const std::vector<FileIdentity>& /*inputs*/, bool /*rewrites_start*/)
     : name_(path.empty() || path == "-" ? "<stdout>" : path) {
     if (path == input_name) {
         throw Failure(name_ + ": cannot be written: it is an input of the command");
@@ -93,6 +96,9 @@ void OutputFile::flush(const char* more, std::size_t size) {
     used_ = 0;
     output_bytes.append(more, size);
 }
+
+// The page gets the results when the command ends.
+void OutputFile::push() {}
 
 void OutputFile::write_at_start(const char* data, std::size_t size) {
     flush(nullptr, 0);
