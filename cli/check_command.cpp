@@ -390,7 +390,11 @@ int run_check(const Arguments& arguments, const CheckKind& kind) {
         return kExitDone;
     }
     Dialect dialect = dialect_options.dialect();
-    unsigned jobs = blocks_run_in_parallel() ? jobs_of(jobs_text, jobs_given) : 1;
+    // Checked alike everywhere; where the platform has no threads, one job.
+    unsigned jobs = jobs_of(jobs_text, jobs_given);
+    if (!blocks_run_in_parallel()) {
+        jobs = 1;
+    }
     Library library = load_library();
 
     InputFile input(measurements);

@@ -153,7 +153,8 @@ for arch in win32 win64; do
     # file size limits, signals, terminals, SIGPIPE, Linux's libm as a library),
     # messages compared with LF line ends (Windows writes CR LF), and tests
     # that run a copy of the program or read the library path it prints,
-    # which under wine is a Windows path.
+    # which under wine is a Windows path, and the streaming tests (wine_run.sh
+    # passes the output on when the program ends; /dev/zero, SIGPIPE).
     if [ "$arch" = win64 ]; then
         left_out=(
             test_a_replaced_file_keeps_its_mode test_a_new_file_gets_the_umasks_mode
@@ -165,6 +166,7 @@ for arch in win32 win64; do
             test_quoted_fields_are_read_and_written_as_csv test_stdin_and_stdout
             test_verify_a_damaged_copy test_version_with_a_library_that_does_not_verify
             test_the_library_of_the_programs_own_package test_no_library_anywhere_names_every_place_tried
+            test_a_pipe_gets_each_row_as_it_is_checked test_an_endless_capture_into_a_closed_pipe_ends_quietly
         )
         selection="not ($(printf '%s or ' "${left_out[@]}") false)"
         run_program_tests() {

@@ -41,13 +41,15 @@ def test_a_lone_carriage_return_in_quotes_is_written_back_quoted(tmp_path, text,
     path = tmp_path / "f.csv"
     path.write_bytes(text)
     status, out, err = run("check-abs", path, text=False)
-    assert (status, out, err) == (0, expected, b"1 rows, 0 failed\n")
+    # The summary is a message: CR LF where the system writes text so (Windows).
+    assert (status, out, err.replace(b"\r\n", b"\n")) == (0, expected, b"1 rows, 0 failed\n")
     # The output is a file the program reads as it read the input.
     again = tmp_path / "again.csv"
     again.write_bytes(out)
     status, _, err = run("check-abs", again, "--measured-column", "deviation", "--reference", "0",
                          "--tolerance", "1", "-o", os.devnull, text=False)
-    assert (status, err) == (2, ("tovrak3-math: %s:1: column 'verdict' is one the output adds\n" % again).encode())
+    assert (status, err.replace(b"\r\n", b"\n")) == (
+        2, ("tovrak3-math: %s:1: column 'verdict' is one the output adds\n" % again).encode())
 
 
 def test_a_pipe_gets_each_row_as_it_is_checked():
@@ -180,5 +182,5 @@ def test_a_line_of_carriage_returns_is_a_blank_line(tmp_path, jobs):
     path = tmp_path / "m.csv"
     path.write_bytes(b"measured,reference,tolerance\r\n1,1,0\r\n\r\r\n\r\r\r\n1.5,1,0.1\r\n")
     status, out, err = run("check-abs", path, "-j", jobs, text=False)
-    assert (status, err) == (1, b"2 rows, 1 failed\n")
+    assert (status, err.replace(b"\r\n", b"\n")) == (1, b"2 rows, 1 failed\n")
     assert out == b"measured,reference,tolerance,verdict,deviation\n1,1,0,pass,0.0\n1.5,1,0.1,fail,0.5\n"
