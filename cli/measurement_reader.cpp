@@ -302,13 +302,12 @@ bool MeasurementReader::next_line(std::string_view& line) {
 
 bool MeasurementReader::next(Record& record) {
     std::string_view line;
-    bool crlf = false;
     for (;;) {
         if (!next_line(line)) {
             return false;
         }
         check_utf8(line, line_number_);
-        crlf = !line.empty() && line.back() == '\r';
+        const bool crlf = !line.empty() && line.back() == '\r';
         if (crlf) {
             line.remove_suffix(1);
         }

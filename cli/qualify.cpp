@@ -445,9 +445,9 @@ std::string utc_time(std::time_t when, const char* format) {
 #else
     gmtime_r(&when, &parts);
 #endif
-    char text[32];
-    (void)std::strftime(text, sizeof text, format, &parts);
-    return text;
+    char stamp[32];
+    (void)std::strftime(stamp, sizeof stamp, format, &parts);
+    return stamp;
 }
 
 const char* const kAcceptance =
