@@ -19,7 +19,13 @@ mapfile -t program_sources < <(git ls-files 'cli/*.cpp' 'case_table/*.cpp')
 library_sources+=("${program_sources[@]}")
 echo "clang-tidy: ${#library_sources[@]} files"
 # clang-tidy counts the warnings it suppressed in system headers on stderr.
-clang-tidy -p "$build" --quiet "${library_sources[@]}" 2> >(grep -v "warnings generated" >&2 || true)
+# Headers: the library's own, in src/ and include/ of this checkout. The
+# pattern is anchored at the checkout's path, so that a checkout that is
+# itself in a folder named src (say /home/me/src/tovrak3_math) does not
+# bring the program's headers under the library's rules.
+checkout_pattern=$(printf '%s' "$PWD" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+clang-tidy -p "$build" --quiet --header-filter="^$checkout_pattern/(src|include)/[^/]*(/[^/]*)?\$" \
+    "${library_sources[@]}" 2> >(grep -v "warnings generated" >&2 || true)
 
 echo "cppcheck: src/ include/ cli/ case_table/ examples/"
 cppcheck_flags=(--enable=warning,style,performance,portability --inconclusive --error-exitcode=1
