@@ -178,9 +178,13 @@ def main():
             times["c_loop"][name].append(per_element(c_functions[name], arguments[name], options.elements)[0])
             times["scalar"][name].append(per_scalar_call(functions[name], arguments[name]))
         times["one"]["translate"].append(per_translated_sample(codes, out, max(1, options.elements // TRANSLATE_BLOCK)))
+    load_after = os.getloadavg()[0]
+    # The C benchmarks, for the record, after the interleaved runs: run
+    # between them, that program's memory left the next threaded
+    # check_percent call at 1.4 times the C loop instead of 0.66 times.
+    for _ in range(options.repetitions):
         for name, c_time in c_per_call(options.executable).items():
             times["c"][name].append(c_time)
-    load_after = os.getloadavg()[0]
 
     median = {kind: {name: statistics.median(values) for name, values in by_name.items() if values}
               for kind, by_name in times.items()}
