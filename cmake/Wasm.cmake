@@ -10,17 +10,8 @@
 # WebAssembly arithmetic is binary64 with each operation rounded to nearest,
 # ties to even; fused multiply-add only where the code asks for it, and
 # -ffp-contract=off keeps the compiler from asking.
-set(tovrak3_math_wasm_sources
-    translate/translate_results.cpp
-    decimal/significant_digits.cpp
-    decimal/exact_decimal.cpp
-    decimal/powers_of_ten.cpp
-    check/check_value_abs.cpp
-    check/tolerance_digits.cpp
-    check/judge_deviation.cpp
-    check/report_texts.cpp
-    check/check_value_proc.cpp
-    identity/identification_text.cpp)
+include("${PROJECT_SOURCE_DIR}/src/sources.cmake")
+set(tovrak3_math_wasm_sources ${tovrak3_math_sources})
 list(TRANSFORM tovrak3_math_wasm_sources PREPEND "${PROJECT_SOURCE_DIR}/src/")
 
 set(tovrak3_math_wasm_exports
